@@ -1,0 +1,274 @@
+#include "app/form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/forms.h"
+#include "common/flexgrid.h"
+#include "common/function_codes.h"
+#include "common/numtext.h"
+#include "common/program_env.h"
+#include "common/twips.h"
+#include "common/vbcolor.h"
+#include "common/vbcombo.h"
+#include "live_display/button_pictures.h"
+#include "live_display/chart_picture.h"
+#include "platform/recorddb/recorddb.h"
+
+namespace {
+
+void Place(QWidget* w, double left, double top, double width, double height) {
+    w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
+}
+
+QToolButton* PictureButton(QWidget* parent, const QString& objectName, const QPixmap& picture,
+                           const QString& hint, double left, double top, double width, double height) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(QIcon(picture));
+    b->setIconSize(picture.size());
+    b->setToolTip(hint);
+    // Screen readers and outside test tools find the button by this name.
+    b->setAccessibleName(hint.isEmpty() ? objectName : hint);
+    Place(b, left, top, width, height);
+    return b;
+}
+
+}  // namespace
+
+Form1::Form1() {
+    // No close button: "Exit" is the way out.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint);
+    setWindowTitle(QStringLiteral("TAMBRIX MAIN"));
+    BuildControls();
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildControls() {
+    // Menus.
+    configuration = menuBar()->addMenu(QStringLiteral("Configuration"));
+    set_sc = configuration->addAction(QStringLiteral("Set Scanner Card "));
+    set_read = configuration->addAction(QStringLiteral("Set read"));
+    set_draw = configuration->addAction(QStringLiteral("Set draw"));
+    configuration->addSeparator();
+    Connected_to_Instrument = configuration->addAction(QStringLiteral("Connect to Instrument"));
+    view = menuBar()->addMenu(QStringLiteral("View"));
+    Record_View = view->addAction(QStringLiteral("Record View"));
+    Record_Draw = view->addAction(QStringLiteral("Record Draw"));
+    help = menuBar()->addMenu(QStringLiteral("Help"));
+    About = help->addAction(QStringLiteral("About"));
+    exit_item = menuBar()->addAction(QStringLiteral("Exit"));
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    client->setFixedSize(Tw(15510), Tw(10455));
+
+    Command3 = PictureButton(client, "Command3", StartPicture(), "Start", 480, 0, 1180, 420);
+    Command4 = PictureButton(client, "Command4", StopPicture(), "Stop", 1680, 0, 400, 420);
+    Command6 = PictureButton(client, "Command6", SeeValuePicture(), "See Value .", 2400, 0, 400, 420);
+    Command8 = PictureButton(client, "Command8", ChannelTablePicture(), "", 2880, 0, 400, 420);
+    Command10 = PictureButton(client, "Command10", DiskPicture(), "", 3600, 0, 400, 420);
+    Command7 = PictureButton(client, "Command7", OpenFolderPicture(), "Open Record", 4080, 0, 400, 420);
+    Command9 = PictureButton(client, "Command9", CurvePicture(), "", 4560, 0, 400, 420);
+    Command5 = PictureButton(client, "Command5", PrinterPicture(), "Printer", 5280, 0, 400, 420);
+    Command1 = PictureButton(client, "Command1", ArrowUpPicture(), "", 14520, 3960, 375, 550);
+    Command2 = PictureButton(client, "Command2", ArrowDownPicture(), "", 14520, 4680, 375, 550);
+    Command6->setEnabled(false);
+
+    draw_pic = new ChartPicture(client);
+    draw_pic->setObjectName("draw_pic");
+    Place(draw_pic, 480, 480, 13950, 7565);
+    draw_pic_Top = 480;
+
+    row_stat = new QLabel(client);
+    row_stat->setObjectName("row_stat");
+    row_stat->setPixmap(MarkerPicture());
+    row_stat_Height = 285;
+    row_stat_Top = 0;
+    Place(row_stat, 120, 0, 180, 285);
+
+    QFont axisFont = font();
+    axisFont.setPointSize(12);
+    axisFont.setBold(true);
+    pic_start = new QLabel(QStringLiteral("1"), client);
+    pic_start->setFont(axisFont);
+    pic_start->move(Tw(480), Tw(8160));
+    pic_end = new QLabel(QStringLiteral("160"), client);
+    pic_end->setFont(axisFont);
+    pic_end->move(Tw(14040), Tw(8160));
+
+    SSTab1 = new QTabWidget(client);
+    SSTab1->setObjectName("SSTab1");
+    Place(SSTab1, 120, 8520, 15255, 1815);
+    for (int k = 0; k < 4; ++k) {
+        auto* page = new QWidget;
+        SSTab1->addTab(page, QStringLiteral("Device %1").arg(k + 1));
+        auto* g = new FlexGrid(page);
+        g->setObjectName(QStringLiteral("MSFlexGrid1_%1").arg(k));
+        g->setRows(4);
+        g->setCols(10);
+        g->setFixedRows(0);
+        g->setFixedCols(0);
+        Place(g, 0, 0, 15150, 1335);
+        MSFlexGrid1[k] = g;
+    }
+
+    // Hidden stores: never shown.
+    Combo1 = new VbCombo(client);
+    Combo1->setObjectName("Combo1");
+    Combo1->hide();
+    for (int k = 0; k < 4; ++k) {
+        auto* g = new FlexGrid(client);
+        g->setObjectName(QStringLiteral("MSFlexGrid2_%1").arg(k));
+        g->setRows(2);
+        g->setCols(23);
+        g->setFixedRows(1);
+        g->setFixedCols(1);
+        g->hide();
+        MSFlexGrid2[k] = g;
+        auto* l = new QListWidget(client);
+        l->setObjectName(QStringLiteral("ListFetchTime_%1").arg(k));
+        l->hide();
+        ListFetchTime[k] = l;
+    }
+
+    connect(set_sc, &QAction::triggered, this, &Form1::set_sc_Click);
+    connect(set_read, &QAction::triggered, this, &Form1::set_read_Click);
+    connect(set_draw, &QAction::triggered, this, &Form1::set_draw_Click);
+    connect(Connected_to_Instrument, &QAction::triggered, this, &Form1::Connected_to_Instrument_Click);
+    connect(Record_View, &QAction::triggered, this, &Form1::Record_View_Click);
+    connect(Record_Draw, &QAction::triggered, this, &Form1::Record_Draw_Click);
+    connect(About, &QAction::triggered, this, &Form1::About_Click);
+    connect(exit_item, &QAction::triggered, this, &Form1::exit_item_Click);
+    connect(Command1, &QToolButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QToolButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QToolButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QToolButton::clicked, this, &Form1::Command4_Click);
+    connect(Command5, &QToolButton::clicked, this, &Form1::Command5_Click);
+    connect(Command6, &QToolButton::clicked, this, &Form1::Command6_Click);
+    connect(Command7, &QToolButton::clicked, this, &Form1::Command7_Click);
+    connect(Command8, &QToolButton::clicked, this, &Form1::Command8_Click);
+    connect(Command9, &QToolButton::clicked, this, &Form1::Command9_Click);
+    connect(Command10, &QToolButton::clicked, this, &Form1::Command10_Click);
+    connect(Combo1, &VbCombo::Change, this, &Form1::Combo1_Change);
+    connect(Combo1, &VbCombo::Click, this, &Form1::Combo1_Click);
+}
+
+void Form1::Form_Load() {
+    // 1. Default colour table, red in the lowest byte.
+    ColorTable = {32768u,    8421376u,  128u,      8388736u,  32896u,    12632256u, 8421504u,
+                  65280u,    16776960u, 255u,      16711935u, 65535u,    8947908u,  8421631u,
+                  4227327u,  16756576u, 16744576u, 12615935u, 16744703u, 8454143u};
+    // 2. The window was made without a close command (see the constructor).
+    // 3.
+    DisableControls();
+    // 4.
+    StopFlag = False_;
+    for (int d = 0; d < 4; ++d) RowCount[d] = 0;
+    // 5.
+    BaseDivision = 8;
+    // 6.
+    FillFunctionLists();
+    // 7. Cell sizes of the live value grids, from the grid's outer size.
+    for (int k = 0; k < 4; ++k) {
+        FlexGrid* g = MSFlexGrid1[k];
+        for (int j = 0; j < 10; ++j) {
+            g->setColWidth(j, static_cast<int>(RoundHalfEven(static_cast<float>(g->WidthTwips()) / 10.1f)));
+            if (j < 4) g->setRowHeight(j, static_cast<int>(RoundHalfEven(static_cast<float>(g->HeightTwips()) / 4.0f)));
+        }
+    }
+    // 8. Defaults of the shared tables.
+    for (int d = 0; d < 4; ++d) {
+        DeviceDatabase[d] = QStringLiteral("0");
+        ScanModeCommand[d] = QStringLiteral("SCAN");
+        for (int c = 0; c < 20; ++c) {
+            ChannelDivision[d][c] = QStringLiteral("1");
+            ChannelOffset[d][c] = QStringLiteral("0");
+            ChannelColor[d][c] = ColorTable[c];
+            ChannelValue[d][c] = QStringLiteral(" ");
+            ShuntResistance[d][c] = 1.0;
+            CurrentOffset[d][c] = 0.0;
+        }
+    }
+    // 9. The zero-line marker beside the chart, tip on grid row 8.
+    const float h = static_cast<float>(draw_pic->HeightTwips());
+    row_stat_Top = h / 14.0f * 7.0f + draw_pic_Top + row_stat_Height / 2.0f;
+    row_stat->move(Tw(120), Tw(row_stat_Top));
+}
+
+void Form1::DisableControls() {
+    set_draw->setEnabled(false);
+    set_read->setEnabled(false);
+    set_sc->setEnabled(false);
+    Command3->setEnabled(false);
+    Command4->setEnabled(false);
+    Command6->setEnabled(false);
+    Command8->setEnabled(false);
+    Command10->setEnabled(false);
+}
+
+void Form1::EnableViewOnly() {
+    set_draw->setEnabled(false);
+    set_read->setEnabled(false);
+    set_sc->setEnabled(false);
+    Command3->setEnabled(false);
+    Command4->setEnabled(false);
+    Command6->setEnabled(true);
+    Command8->setEnabled(false);
+    Command10->setEnabled(true);
+}
+
+void Form1::EnableControls() {
+    set_draw->setEnabled(true);
+    set_read->setEnabled(true);
+    set_sc->setEnabled(true);
+    Command3->setEnabled(true);
+    Command4->setEnabled(true);
+    Command6->setEnabled(true);
+    Command8->setEnabled(true);
+    Command10->setEnabled(true);
+}
+
+void Form1::Command4_Click() {
+    Command5->setEnabled(true);
+    StopFlag = True_;
+    EnableControls();
+    exit_item->setEnabled(true);
+}
+
+void Form1::CloseInstrumentHandles() {
+    VisaStatus = viClose(FindList);
+    VisaStatus = viClose(DefaultRM);
+    for (ViUInt32 i = 0; i < FoundCount && i < static_cast<ViUInt32>(kResources); ++i)
+        VisaStatus = viClose(InstrSession[i]);
+}
+
+void Form1::Form_Unload() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    Command4_Click();
+    // A run may still hold record databases open (Exit is usable again once
+    // Stop was pressed): close them so the files are complete.
+    for (std::int16_t d = 0; d < kSlots; ++d)
+        if (RecordDb[d]) CloseRecordDatabase(d);
+    CloseInstrumentHandles();
+}
+
+void Form1::exit_item_Click() {
+    Form_Unload();
+    EndProgram();
+}
+
+void Form1::closeEvent(QCloseEvent* e) {
+    // The window offers no close command; a window manager may still ask.
+    e->accept();
+    Form_Unload();
+    EndProgram();
+}

@@ -1,0 +1,93 @@
+#include "live_display/chart_picture.h"
+
+#include <QPainter>
+
+#include "common/twips.h"
+#include "common/vbcolor.h"
+
+ChartPicture::ChartPicture(QWidget* parent) : QWidget(parent), background_(GridPicture()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    Cls();
+}
+
+double ChartPicture::WidthTwips() const { return TwipsOf(width()); }
+double ChartPicture::HeightTwips() const { return TwipsOf(height()); }
+
+QImage ChartPicture::GridPicture() {
+    QImage img(931, 504, QImage::Format_RGB32);
+    img.fill(QColor(255, 255, 255));
+    QPainter p(&img);
+    const QColor grey(192, 192, 192);
+    for (int y : {35, 69, 102, 135, 169, 202, 235, 268, 302, 336, 370, 403, 436, 470}) p.fillRect(0, y, 931, 2, grey);
+    for (int x : {58, 116, 174, 232, 291, 349, 407, 465, 523, 582, 640, 698, 756, 815, 873}) p.fillRect(x, 0, 2, 504, grey);
+    const QColor black(0, 0, 0);
+    p.fillRect(0, 0, 931, 3, black);
+    p.fillRect(0, 501, 931, 3, black);
+    p.fillRect(0, 0, 3, 504, black);
+    p.fillRect(928, 0, 3, 504, black);
+    return img;
+}
+
+void ChartPicture::Cls() {
+    QSize sz = size().isEmpty() ? background_.size() : size();
+    image_ = QImage(sz, QImage::Format_RGB32);
+    image_.fill(palette().color(QPalette::Window));
+    QPainter p(&image_);
+    p.drawImage(0, 0, background_);
+    update();
+}
+
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, double ymin, double xmax,
+                 double ymax) {
+    // Liang-Barsky.
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+        } else {
+            const double t = q[i] / p[i];
+            if (p[i] < 0) {
+                if (t > t1) return false;
+                if (t > t0) t0 = t;
+            } else {
+                if (t < t0) return false;
+                if (t < t1) t1 = t;
+            }
+        }
+    }
+    const double nx1 = x1 + t0 * dx, ny1 = y1 + t0 * dy;
+    x2 = x1 + t1 * dx;
+    y2 = y1 + t1 * dy;
+    x1 = nx1;
+    y1 = ny1;
+    return true;
+}
+
+void ChartPicture::Line(float x1, float y1, float x2, float y2, std::uint32_t vbColor) {
+    // Pen positions can lie ~1e11 twips away; clip in twips before the painter sees them.
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    const double margin = 30;  // a little beyond the edges, so lines end cleanly
+    if (!ClipSegment(ax, ay, bx, by, -margin, -margin, WidthTwips() + margin, HeightTwips() + margin)) return;
+    QPainter p(&image_);
+    p.setPen(QPen(VbToQColor(vbColor), 1));
+    p.drawLine(QPointF(ax / 15.0, ay / 15.0), QPointF(bx / 15.0, by / 15.0));
+    update();
+}
+
+void ChartPicture::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+void ChartPicture::resizeEvent(QResizeEvent*) {
+    if (image_.size() != size()) {
+        QImage old = image_;
+        image_ = QImage(size(), QImage::Format_RGB32);
+        image_.fill(palette().color(QPalette::Window));
+        QPainter p(&image_);
+        p.drawImage(0, 0, old);
+    }
+}
