@@ -25,6 +25,8 @@ constexpr ViStatus VI_ERROR_CONN_LOST = static_cast<ViStatus>(0xBFFF00A6u);
 
 constexpr ViAttr VI_ATTR_TMO_VALUE = 0x3FFF001A;
 constexpr ViUInt32 VI_FIND_BUFLEN = 256;
+constexpr ViUInt32 VI_TMO_IMMEDIATE = 0;
+constexpr ViUInt32 VI_TMO_INFINITE = 0xFFFFFFFFu;
 
 ViStatus viOpenDefaultRM(ViSession* rm);
 ViStatus viFindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* count, char* desc);

@@ -1,9 +1,44 @@
 #pragma once
+// The Connect window: finds the instruments on the buses, lists those with a
+// scanner card and commits the ticked ones as the connected devices.
+#include <array>
+#include <vector>
+
 #include "common/vbform.h"
+
+class FlexGrid;
+class QCheckBox;
+class QLabel;
+class QPushButton;
 
 class Connect : public VbForm {
     Q_OBJECT
 public:
     Connect();
     void Form_Load() override;
+
+    // ---- controls ----
+    QLabel* Label1 = nullptr;
+    QPushButton* Command1 = nullptr;  // Find
+    QLabel* Label2 = nullptr;
+    FlexGrid* MSFlexGrid1 = nullptr;  // the instrument list, row p + 1 = list position p
+    std::array<QCheckBox*, 7> Check1{};  // tick box p belongs to list position p
+    QPushButton* Command2 = nullptr;  // EXIT
+
+public slots:
+    void Command1_Click();  // Find
+    void Command2_Click();  // EXIT: commit the ticked instruments
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void SearchInstruments();
+    void PlaceCheckBoxes();
+    // Makes the given list positions, in this order, the connected devices.
+    void CommitDevices(const std::vector<int>& positions);
+    // Closing by the close box: the devices connected before, found again.
+    void KeepPreviousConnection();
+
+    bool committed_ = false;
 };

@@ -1,0 +1,836 @@
+#include "platform/recorddb/recorddb.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <unordered_map>
+#include <utility>
+
+namespace recorddb {
+
+namespace {
+
+// Long enough to ride out another connection's commit, short enough that a
+// lock held across the event loop by this very program does not freeze it.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr std::int64_t kMinRowid = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMaxRowid = std::numeric_limits<std::int64_t>::max();
+
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool isIdentifier(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+// Names that SQLite resolves to the rowid itself; a field of that name would
+// break the rowid cursor.
+bool isRowidName(std::string_view s) {
+    return sameName(s, "rowid") || sameName(s, "oid") || sameName(s, "_rowid_");
+}
+
+std::string checkedName(std::string_view s, const char* what) {
+    if (!isIdentifier(s))
+        throw Error(std::string("invalid ") + what + " name \"" + std::string(s) + "\"");
+    return std::string(s);
+}
+
+// Quoted so that words like "Time" or "order" are never read as SQL.
+std::string sqlName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) out += (c == '"') ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string describe(const SQLite::Exception& e) {
+    if (e.getExtendedErrorCode() == SQLITE_READONLY_DBMOVED)
+        return "the file was removed or moved while it was open";
+    return e.what();
+}
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+std::string absolutePath(const std::string& path, const char* action) {
+    if (path.empty()) throw Error(std::string(action) + ": no path given");
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (ec) throw Error(path + ": " + action + ": " + ec.message());
+    return abs.string();
+}
+
+void syncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // best effort: the file itself is already synced
+    ::close(fd);
+}
+
+void removeWithJournals(const std::string& file) {
+    for (const char* suffix : kJournalSuffixes) ::unlink((file + suffix).c_str());
+    ::unlink(file.c_str());
+}
+
+// Resets its statement however the scope is left, so no read lock outlives
+// the call that stepped it.
+class StepScope {
+public:
+    explicit StepScope(SQLite::Statement& s) : s_(s) {}
+    ~StepScope() { s_.tryReset(); }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    SQLite::Statement& s_;
+};
+
+std::optional<std::string> columnValue(SQLite::Statement& s, int i) {
+    const SQLite::Column c = s.getColumn(i);
+    if (c.isNull()) return std::nullopt;
+    return std::string(c.getText(), std::size_t(c.getBytes()));
+}
+
+}  // namespace
+
+namespace detail {
+
+struct TableInfo {
+    std::string name;                  // as the file spells it
+    std::vector<std::string> columns;  // in table order
+
+    int index(std::string_view field) const {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (sameName(columns[i], field)) return int(i);
+        return -1;
+    }
+};
+
+struct Connection {
+    std::string path;       // the file SQLite has open
+    std::string finalPath;  // set while being created: the name the file gets on Close
+    std::unique_ptr<SQLite::Database> db;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements;
+    std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables;
+
+    const std::string& shownPath() const { return finalPath.empty() ? path : finalPath; }
+
+    [[noreturn]] void fail(std::string_view action, std::string_view why) const {
+        throw Error(shownPath() + ": " + std::string(action) + ": " + std::string(why));
+    }
+
+    void requireOpen(std::string_view action) const {
+        if (!db) fail(action, "the database is closed");
+    }
+
+    template <class F>
+    auto guarded(std::string_view action, F&& f) -> decltype(f()) {
+        requireOpen(action);
+        try {
+            return f();
+        } catch (const SQLite::Exception& e) {
+            fail(action, describe(e));
+        }
+    }
+
+    SQLite::Statement& statement(const std::string& sql) {
+        auto it = statements.find(sql);
+        if (it == statements.end())
+            it = statements.emplace(sql, std::make_unique<SQLite::Statement>(*db, sql)).first;
+        return *it->second;
+    }
+
+    // Runs a statement that returns no rows.
+    void run(const std::string& sql) {
+        SQLite::Statement& s = statement(sql);
+        StepScope scope(s);
+        s.exec();
+    }
+
+    bool inTransaction() const { return sqlite3_get_autocommit(db->getHandle()) == 0; }
+
+    bool hasMoved() const {
+        int moved = 0;
+        return sqlite3_file_control(db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+               moved;
+    }
+
+    // Reading an unlinked file would go on "working" on the orphaned inode.
+    void checkPresent(std::string_view action) const {
+        if (hasMoved()) fail(action, "the file was removed or moved while it was open");
+    }
+
+    // The file stays writable through the descriptor SQLite already holds, so a
+    // file made read-only, or removed, while open has to be noticed here.
+    std::optional<std::string> writeProblem() const {
+        if (hasMoved()) return "the file was removed or moved while it was open";
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return errnoText(errno);
+        if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 ||
+            sqlite3_db_readonly(db->getHandle(), "main") == 1)
+            return "the file is read-only";
+        return std::nullopt;
+    }
+
+    void checkWritable(std::string_view action) const {
+        if (auto problem = writeProblem()) fail(action, *problem);
+    }
+
+    std::shared_ptr<const TableInfo> table(std::string_view name, std::string_view action) {
+        const std::string key = lower(name);
+        if (auto it = tables.find(key); it != tables.end()) return it->second;
+
+        auto info = std::make_shared<TableInfo>();
+        {
+            SQLite::Statement& s =
+                statement("SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+            StepScope scope(s);
+            s.bind(1, std::string(name));
+            if (!s.executeStep()) fail(action, "no table " + std::string(name));
+            info->name = s.getColumn(0).getString();
+        }
+        {
+            SQLite::Statement& s = statement("SELECT name FROM pragma_table_info(?1)");
+            StepScope scope(s);
+            s.bind(1, info->name);
+            while (s.executeStep()) info->columns.push_back(s.getColumn(0).getString());
+        }
+        for (const auto& c : info->columns)
+            if (isRowidName(c)) fail(action, "table " + info->name + " has a field named " + c);
+        // Refuses WITHOUT ROWID tables, which have no append order to walk.
+        SQLite::Statement probe(*db, "SELECT rowid FROM " + sqlName(info->name) + " LIMIT 0");
+        tables.emplace(key, info);
+        return info;
+    }
+
+    void setUp() {
+        {
+            SQLite::Statement s(*db, "PRAGMA journal_mode=DELETE");
+            StepScope scope(s);
+            if (!s.executeStep() || lower(s.getColumn(0).getString()) != "delete")
+                fail("open", "cannot switch the file to journal mode DELETE");
+        }
+        db->exec("PRAGMA synchronous=FULL");
+    }
+
+    void close() noexcept {
+        if (!db) return;
+        statements.clear();  // every statement must be finalized before the close
+        tables.clear();
+        db.reset();          // an open transaction is rolled back by the close
+    }
+};
+
+}  // namespace detail
+
+using detail::Connection;
+using detail::TableInfo;
+
+// ---------------------------------------------------------------- TableDef
+
+TableDef::TableDef(std::string name) : name_(checkedName(name, "table")) {}
+
+void TableDef::appendField(std::string name) {
+    checkedName(name, "field");
+    if (isRowidName(name)) throw Error("field name \"" + name + "\" is reserved");
+    for (const auto& f : fields_)
+        if (sameName(f, name)) throw Error("field \"" + name + "\" appended twice");
+    fields_.push_back(std::move(name));
+}
+
+// ---------------------------------------------------------------- Recordset
+
+struct Recordset::Impl {
+    enum class Pos { Nowhere, BeforeFirst, OnRow, AfterLast };
+    enum class Pending { None, Add, Edit };
+
+    std::shared_ptr<Connection> conn;
+    std::shared_ptr<const TableInfo> table;
+    int filterColumn = -1;  // -1: the whole table
+    std::string filterValue;
+
+    Pos pos = Pos::Nowhere;
+    std::int64_t rowid = 0;
+    bool deleted = false;
+    std::vector<std::optional<std::string>> row;
+
+    Pending pending = Pending::None;
+    std::vector<std::optional<std::string>> buffer;
+    std::string setMask;  // '1' for each field set since AddNew/Edit
+
+    SQLite::Statement* forward = nullptr;
+    SQLite::Statement* backward = nullptr;
+    SQLite::Statement* counter = nullptr;
+    SQLite::Statement* remover = nullptr;
+    std::unordered_map<std::string, SQLite::Statement*> adders;  // by setMask
+    std::unordered_map<std::string, SQLite::Statement*> editors;
+
+    std::string filterSql(int param) const {
+        if (filterColumn < 0) return {};
+        return " AND " + sqlName(table->columns[std::size_t(filterColumn)]) + "=?" + std::to_string(param);
+    }
+
+    int fieldIndex(std::string_view name) const {
+        const int i = table->index(name);
+        if (i < 0) conn->fail("field", "no field " + std::string(name) + " in table " + table->name);
+        return i;
+    }
+
+    // Finds the nearest row at or after (ascending) / at or before the bound
+    // and makes it current. False when there is none.
+    bool fetch(bool ascending, std::int64_t bound) {
+        SQLite::Statement*& slot = ascending ? forward : backward;
+        if (!slot) {
+            slot = &conn->statement("SELECT rowid, * FROM " + sqlName(table->name) + " WHERE rowid" +
+                                    (ascending ? ">=" : "<=") + "?1" + filterSql(2) + " ORDER BY rowid" +
+                                    (ascending ? "" : " DESC") + " LIMIT 1");
+        }
+        SQLite::Statement& s = *slot;
+        StepScope scope(s);
+        s.bind(1, static_cast<int64_t>(bound));
+        if (filterColumn >= 0) s.bind(2, filterValue);
+        if (!s.executeStep()) return false;
+        if (s.getColumnCount() != int(table->columns.size()) + 1)
+            conn->fail("move", "the layout of table " + table->name + " changed while open");
+        rowid = s.getColumn(0).getInt64();
+        row.resize(table->columns.size());
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = columnValue(s, int(i) + 1);
+        deleted = false;
+        return true;
+    }
+
+    void land(bool found, Pos otherwise) {
+        if (found) {
+            pos = Pos::OnRow;
+        } else {
+            pos = otherwise;
+            row.clear();
+            deleted = false;
+        }
+    }
+
+    void dropPending() {
+        pending = Pending::None;
+        buffer.clear();
+        setMask.clear();
+    }
+
+    void requireRow(std::string_view action) const {
+        if (pos != Pos::OnRow) conn->fail(action, "no current record");
+        if (deleted) conn->fail(action, "the current record has been deleted");
+    }
+
+    void startPending(Pending p) {
+        pending = p;
+        buffer.assign(table->columns.size(), std::nullopt);
+        setMask.assign(table->columns.size(), '0');
+    }
+
+    SQLite::Statement& adder() {
+        SQLite::Statement*& slot = adders[setMask];
+        if (!slot) {
+            std::string names, params;
+            int n = 0;
+            for (std::size_t i = 0; i < setMask.size(); ++i) {
+                if (setMask[i] != '1') continue;
+                if (n++) {
+                    names += ", ";
+                    params += ", ";
+                }
+                names += sqlName(table->columns[i]);
+                params += "?" + std::to_string(n);
+            }
+            slot = &conn->statement(n == 0 ? "INSERT INTO " + sqlName(table->name) + " DEFAULT VALUES"
+                                           : "INSERT INTO " + sqlName(table->name) + " (" + names +
+                                                 ") VALUES (" + params + ")");
+        }
+        return *slot;
+    }
+
+    SQLite::Statement& editor() {
+        SQLite::Statement*& slot = editors[setMask];
+        if (!slot) {
+            std::string sets;
+            int n = 0;
+            for (std::size_t i = 0; i < setMask.size(); ++i) {
+                if (setMask[i] != '1') continue;
+                if (n++) sets += ", ";
+                sets += sqlName(table->columns[i]) + "=?" + std::to_string(n);
+            }
+            slot = &conn->statement("UPDATE " + sqlName(table->name) + " SET " + sets + " WHERE rowid=?" +
+                                    std::to_string(n + 1));
+        }
+        return *slot;
+    }
+
+    int bindBuffer(SQLite::Statement& s) const {
+        int n = 0;
+        for (std::size_t i = 0; i < setMask.size(); ++i) {
+            if (setMask[i] != '1') continue;
+            ++n;
+            if (buffer[i])
+                s.bind(n, *buffer[i]);
+            else
+                s.bind(n);
+        }
+        return n;
+    }
+};
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+Recordset::~Recordset() = default;
+
+long long Recordset::RecordCount() {
+    return d_->conn->guarded("RecordCount", [&] {
+        if (!d_->counter) {
+            d_->counter = &d_->conn->statement("SELECT count(*) FROM " + sqlName(d_->table->name) +
+                                               (d_->filterColumn < 0 ? std::string() : " WHERE 1" + d_->filterSql(1)));
+        }
+        SQLite::Statement& s = *d_->counter;
+        StepScope scope(s);
+        if (d_->filterColumn >= 0) s.bind(1, d_->filterValue);
+        s.executeStep();
+        return static_cast<long long>(s.getColumn(0).getInt64());
+    });
+}
+
+void Recordset::MoveFirst() {
+    d_->conn->guarded("MoveFirst", [&] {
+        d_->dropPending();
+        d_->land(d_->fetch(true, kMinRowid), Impl::Pos::Nowhere);
+    });
+}
+
+void Recordset::MoveLast() {
+    d_->conn->guarded("MoveLast", [&] {
+        d_->dropPending();
+        d_->land(d_->fetch(false, kMaxRowid), Impl::Pos::Nowhere);
+    });
+}
+
+void Recordset::MoveNext() {
+    d_->conn->guarded("MoveNext", [&] {
+        d_->dropPending();
+        switch (d_->pos) {
+        case Impl::Pos::Nowhere:
+        case Impl::Pos::AfterLast:
+            d_->conn->fail("MoveNext", "no current record (already at the end)");
+        case Impl::Pos::BeforeFirst:
+            d_->land(d_->fetch(true, kMinRowid), Impl::Pos::Nowhere);
+            break;
+        case Impl::Pos::OnRow:
+            d_->land(d_->rowid != kMaxRowid && d_->fetch(true, d_->rowid + 1), Impl::Pos::AfterLast);
+            break;
+        }
+    });
+}
+
+void Recordset::MovePrevious() {
+    d_->conn->guarded("MovePrevious", [&] {
+        d_->dropPending();
+        switch (d_->pos) {
+        case Impl::Pos::Nowhere:
+        case Impl::Pos::BeforeFirst:
+            d_->conn->fail("MovePrevious", "no current record (already at the beginning)");
+        case Impl::Pos::AfterLast:
+            d_->land(d_->fetch(false, kMaxRowid), Impl::Pos::Nowhere);
+            break;
+        case Impl::Pos::OnRow:
+            d_->land(d_->rowid != kMinRowid && d_->fetch(false, d_->rowid - 1), Impl::Pos::BeforeFirst);
+            break;
+        }
+    });
+}
+
+bool Recordset::isEOF() const { return d_->pos == Impl::Pos::Nowhere || d_->pos == Impl::Pos::AfterLast; }
+
+bool Recordset::isBOF() const { return d_->pos == Impl::Pos::Nowhere || d_->pos == Impl::Pos::BeforeFirst; }
+
+std::optional<std::string> Recordset::field(std::string_view name) const {
+    d_->conn->requireOpen("field");
+    const auto i = std::size_t(d_->fieldIndex(name));
+    if (d_->pending != Impl::Pending::None && d_->setMask[i] == '1') return d_->buffer[i];
+    if (d_->pending == Impl::Pending::Add) return std::nullopt;
+    d_->requireRow("field");
+    return d_->row[i];
+}
+
+void Recordset::AddNew() {
+    d_->conn->requireOpen("AddNew");
+    d_->startPending(Impl::Pending::Add);
+}
+
+void Recordset::Edit() {
+    d_->conn->requireOpen("Edit");
+    d_->requireRow("Edit");
+    d_->startPending(Impl::Pending::Edit);
+}
+
+void Recordset::setField(std::string_view name, std::string value) {
+    d_->conn->requireOpen("setField");
+    const auto i = std::size_t(d_->fieldIndex(name));
+    if (d_->pending == Impl::Pending::None) d_->conn->fail("setField", "no AddNew or Edit in progress");
+    d_->buffer[i] = std::move(value);
+    d_->setMask[i] = '1';
+}
+
+void Recordset::Update() {
+    Connection& c = *d_->conn;
+    c.requireOpen("Update");
+    if (d_->pending == Impl::Pending::None) c.fail("Update", "no AddNew or Edit in progress");
+    const bool adding = d_->pending == Impl::Pending::Add;
+    if (!adding) {
+        d_->requireRow("Update");
+        if (d_->setMask.find('1') == std::string::npos) {  // nothing changed, nothing to write
+            d_->dropPending();
+            return;
+        }
+    }
+    c.guarded("Update", [&] {
+        if (!c.inTransaction()) c.checkWritable("Update");
+        SQLite::Statement& s = adding ? d_->adder() : d_->editor();
+        StepScope scope(s);
+        const int n = d_->bindBuffer(s);
+        if (!adding) s.bind(n + 1, static_cast<int64_t>(d_->rowid));
+        s.exec();
+        if (!adding && c.db->getChanges() != 1) c.fail("Update", "the current record no longer exists");
+    });
+    if (!adding) {
+        for (std::size_t i = 0; i < d_->setMask.size(); ++i)
+            if (d_->setMask[i] == '1') d_->row[i] = std::move(d_->buffer[i]);
+    }
+    // The buffer is kept after a failed Update so the caller may retry.
+    d_->dropPending();
+}
+
+void Recordset::CancelUpdate() {
+    d_->conn->requireOpen("CancelUpdate");
+    if (d_->pending == Impl::Pending::None) d_->conn->fail("CancelUpdate", "no AddNew or Edit in progress");
+    d_->dropPending();
+}
+
+void Recordset::Delete() {
+    Connection& c = *d_->conn;
+    c.requireOpen("Delete");
+    d_->requireRow("Delete");
+    d_->dropPending();
+    c.guarded("Delete", [&] {
+        if (!c.inTransaction()) c.checkWritable("Delete");
+        if (!d_->remover)
+            d_->remover = &c.statement("DELETE FROM " + sqlName(d_->table->name) + " WHERE rowid=?1");
+        SQLite::Statement& s = *d_->remover;
+        StepScope scope(s);
+        s.bind(1, static_cast<int64_t>(d_->rowid));
+        s.exec();
+        if (c.db->getChanges() != 1) c.fail("Delete", "the current record no longer exists");
+    });
+    d_->deleted = true;
+    d_->row.clear();
+}
+
+// ---------------------------------------------------------------- Database
+
+struct Database::Impl {
+    std::shared_ptr<Connection> conn;
+
+    std::unique_ptr<Recordset> open(std::string_view action, std::string_view table, const std::string* field,
+                                    std::string value) {
+        checkedName(table, "table");
+        if (field) checkedName(*field, "field");
+        return conn->guarded(action, [&] {
+            conn->checkPresent(action);
+            auto rs = std::make_unique<Recordset::Impl>();
+            rs->conn = conn;
+            rs->table = conn->table(table, action);
+            if (field) {
+                rs->filterColumn = rs->fieldIndex(*field);
+                rs->filterValue = std::move(value);
+            }
+            rs->land(rs->fetch(true, kMinRowid), Recordset::Impl::Pos::Nowhere);
+            return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
+        });
+    }
+};
+
+Database::Database(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+
+Database::~Database() {
+    Connection& c = *d_->conn;
+    const bool unfinished = c.db && !c.finalPath.empty();
+    c.close();
+    if (unfinished) removeWithJournals(c.path);  // never Close()d: not a record
+}
+
+void Database::appendTableDef(const TableDef& def) {
+    Connection& c = *d_->conn;
+    if (def.fields().empty()) c.fail("appendTableDef", "table " + def.name() + " has no fields");
+    c.guarded("appendTableDef", [&] {
+        if (!c.inTransaction()) c.checkWritable("appendTableDef");
+        std::string sql = "CREATE TABLE " + sqlName(def.name()) + " (";
+        for (std::size_t i = 0; i < def.fields().size(); ++i)
+            sql += (i ? ", " : "") + sqlName(def.fields()[i]) + " TEXT";
+        sql += ")";
+        c.db->exec(sql);
+        c.tables.erase(lower(def.name()));
+    });
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(std::string_view table) {
+    return d_->open("openRecordset", table, nullptr, {});
+}
+
+std::unique_ptr<Recordset> Database::openRecordsetWhere(std::string_view table, std::string_view field,
+                                                        std::string value) {
+    const std::string f(field);
+    return d_->open("openRecordsetWhere", table, &f, std::move(value));
+}
+
+std::vector<std::optional<std::string>> Database::readColumn(std::string_view table, std::string_view field) {
+    checkedName(table, "table");
+    checkedName(field, "field");
+    Connection& c = *d_->conn;
+    return c.guarded("readColumn", [&] {
+        c.checkPresent("readColumn");
+        auto info = c.table(table, "readColumn");
+        const int i = info->index(field);
+        if (i < 0) c.fail("readColumn", "no field " + std::string(field) + " in table " + info->name);
+        SQLite::Statement& s = c.statement("SELECT " + sqlName(info->columns[std::size_t(i)]) + " FROM " +
+                                           sqlName(info->name) + " ORDER BY rowid");
+        StepScope scope(s);
+        std::vector<std::optional<std::string>> out;
+        while (s.executeStep()) out.push_back(columnValue(s, 0));
+        return out;
+    });
+}
+
+long long Database::countOutOfSequence(std::string_view table, std::string_view field) {
+    checkedName(table, "table");
+    checkedName(field, "field");
+    Connection& c = *d_->conn;
+    return c.guarded("countOutOfSequence", [&] {
+        c.checkPresent("countOutOfSequence");
+        auto info = c.table(table, "countOutOfSequence");
+        const int i = info->index(field);
+        if (i < 0) c.fail("countOutOfSequence", "no field " + std::string(field) + " in table " + info->name);
+        const std::string f = sqlName(info->columns[std::size_t(i)]);
+        const std::string t = sqlName(info->name);
+        long long n = 0, lo = 0, hi = 0;
+        {
+            SQLite::Statement& s = c.statement("SELECT count(*), min(rowid), max(rowid) FROM " + t);
+            StepScope scope(s);
+            if (s.executeStep()) {
+                n = s.getColumn(0).getInt64();
+                lo = s.getColumn(1).getInt64();
+                hi = s.getColumn(2).getInt64();
+            }
+        }
+        if (n == 0) return 0LL;
+        // Rowids 1..n without gaps: a row's position is its rowid, one plain scan.
+        const std::string sql =
+            (lo == 1 && hi == n)
+                ? "SELECT count(*) FROM " + t + " WHERE " + f + " IS NULL OR CAST(" + f + " AS REAL) <> rowid"
+                : "SELECT count(*) FROM (SELECT " + f + " AS v, row_number() OVER (ORDER BY rowid) AS pos FROM " + t +
+                      ") WHERE v IS NULL OR CAST(v AS REAL) <> pos";
+        SQLite::Statement& s = c.statement(sql);
+        StepScope scope(s);
+        return s.executeStep() ? s.getColumn(0).getInt64() : 0LL;
+    });
+}
+
+void Database::BeginTrans() {
+    Connection& c = *d_->conn;
+    c.guarded("BeginTrans", [&] {
+        if (c.inTransaction()) c.fail("BeginTrans", "a transaction is already open");
+        c.checkWritable("BeginTrans");
+        c.run("BEGIN IMMEDIATE");
+    });
+}
+
+void Database::CommitTrans() {
+    Connection& c = *d_->conn;
+    c.guarded("CommitTrans", [&] {
+        if (!c.inTransaction())
+            c.fail("CommitTrans", "no transaction is open (an error may have rolled it back)");
+        std::optional<std::string> problem = c.writeProblem();
+        if (!problem) {
+            try {
+                c.run("COMMIT");
+                return;
+            } catch (const SQLite::Exception& e) {
+                problem = describe(e);
+            }
+        }
+        // Never leave the transaction hanging after a failed commit.
+        if (c.inTransaction()) {
+            try {
+                c.run("ROLLBACK");
+            } catch (const SQLite::Exception&) {
+                // The close rolls it back at the latest.
+            }
+        }
+        c.fail("CommitTrans", "the transaction was rolled back: " + *problem);
+    });
+}
+
+void Database::Rollback() {
+    Connection& c = *d_->conn;
+    c.guarded("Rollback", [&] {
+        if (!c.inTransaction()) c.fail("Rollback", "no transaction is open");
+        c.run("ROLLBACK");
+    });
+}
+
+void Database::Close() {
+    Connection& c = *d_->conn;
+    if (!c.db) return;
+    c.close();
+    if (c.finalPath.empty()) return;
+
+    // A new database takes its name only now, and never over anything.
+    const std::string tmp = c.path;
+    const std::string target = c.finalPath;
+    c.path = target;
+    c.finalPath.clear();
+
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT) {
+        // A journal without its database would be played into the new file.
+        for (const char* suffix : kJournalSuffixes) ::unlink((target + suffix).c_str());
+    }
+    int rc = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        rc = ::link(tmp.c_str(), target.c_str());  // no atomic no-replace rename on this file system
+        if (rc == 0) ::unlink(tmp.c_str());
+    }
+    if (rc != 0) {
+        const int e = errno;
+        removeWithJournals(tmp);
+        throw Error(target + ": Close: " +
+                    (e == EEXIST ? std::string("a file of that name appeared while the database was made")
+                                 : errnoText(e)));
+    }
+    syncDirectory(std::filesystem::path(target).parent_path().string());
+}
+
+// ---------------------------------------------------------------- DBEngine
+
+std::unique_ptr<Database> DBEngine::CreateDatabase(const std::string& path) {
+    const std::string target = absolutePath(path, "CreateDatabase");
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) throw Error(target + ": CreateDatabase: a file of that name exists");
+    if (errno != ENOENT) throw Error(target + ": CreateDatabase: " + errnoText(errno));
+
+    const std::filesystem::path p(target);
+    const std::string dir = p.parent_path().string();
+    const std::string base = p.filename().string();
+    if (base.empty()) throw Error(target + ": CreateDatabase: not a file name");
+
+    // Hidden, and not ending in the record extension, so no listing shows it.
+    std::random_device rd;
+    std::string tmp;
+    for (int attempt = 0;; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x", rd(), rd());
+        tmp = dir + "/." + base + "." + suffix + ".tmp";
+        const int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        if (errno != EEXIST || attempt > 100) throw Error(target + ": CreateDatabase: " + errnoText(errno));
+    }
+
+    auto conn = std::make_shared<Connection>();
+    conn->path = tmp;
+    conn->finalPath = target;
+    try {
+        conn->db = std::make_unique<SQLite::Database>(tmp, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        conn->setUp();
+    } catch (const std::exception& e) {
+        conn->close();
+        removeWithJournals(tmp);
+        if (dynamic_cast<const Error*>(&e)) throw;
+        throw Error(target + ": CreateDatabase: " + e.what());
+    }
+    auto impl = std::make_unique<Database::Impl>();
+    impl->conn = std::move(conn);
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::unique_ptr<Database> DBEngine::OpenDatabase(const std::string& path, std::string_view requiredTable,
+                                                 std::string_view requiredField) {
+    checkedName(requiredTable, "table");
+    checkedName(requiredField, "field");
+    const std::string file = absolutePath(path, "OpenDatabase");
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) throw Error(file + ": OpenDatabase: " + errnoText(errno));
+    if (!S_ISREG(st.st_mode)) throw Error(file + ": OpenDatabase: not a file");
+
+    auto conn = std::make_shared<Connection>();
+    conn->path = file;
+    try {
+        // Without OPEN_CREATE: a name that vanished meanwhile is not recreated.
+        conn->db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        // The layout is checked by reading only; nothing is written to a file
+        // that turns out not to be a record.
+        auto info = conn->table(requiredTable, "OpenDatabase: not a record database");
+        if (info->index(requiredField) < 0)
+            conn->fail("OpenDatabase: not a record database", "table " + info->name + " has no field " + std::string(requiredField));
+        conn->setUp();
+    } catch (const Error&) {
+        conn->close();
+        throw;
+    } catch (const SQLite::Exception& e) {
+        conn->close();
+        throw Error(file + ": OpenDatabase: not a record database: " + describe(e));
+    }
+    auto impl = std::make_unique<Database::Impl>();
+    impl->conn = std::move(conn);
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+DBEngine& engine() {
+    static DBEngine theEngine;
+    return theEngine;
+}
+
+bool removeDatabaseFiles(const std::string& path) {
+    if (path.empty()) return false;
+    // Journals first: a journal left behind without its database would later
+    // be played into a new file of the same name.
+    for (const char* suffix : kJournalSuffixes) ::unlink((path + suffix).c_str());
+    return ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace recorddb

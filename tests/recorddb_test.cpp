@@ -1,0 +1,796 @@
+// The record database engine on real files in a scratch folder.
+#include "platform/recorddb/recorddb.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using recorddb::Error;
+using Values = std::vector<std::optional<std::string>>;
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string tmpl = (fs::temp_directory_path() / "recorddb_test.XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::vector<std::string> recordFields() {
+    std::vector<std::string> f{"NUM", "Time"};
+    for (int i = 1; i <= 20; ++i) f.push_back("Ch" + std::to_string(i));
+    return f;
+}
+
+// A new record file with the program's table, as the run makes it.
+void makeRecord(const std::string& path) {
+    auto db = recorddb::engine().CreateDatabase(path);
+    recorddb::TableDef def("DATA");
+    for (const auto& f : recordFields()) def.appendField(f);
+    db->appendTableDef(def);
+    db->Close();
+}
+
+void addRow(recorddb::Recordset& rs, const std::optional<std::string>& num) {
+    rs.AddNew();
+    if (num) rs.setField("num", *num);
+    rs.setField("Time", "14.12.2026 10:00:00");
+    for (int i = 1; i <= 20; ++i) rs.setField("CH" + std::to_string(i), " ");
+    rs.Update();
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Builds a file with plain SQLite, outside the engine under test.
+void rawExec(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+// Output of the sqlite3 command-line shell.
+std::string shell(const std::string& file, const std::string& sql) {
+    auto squote = [](const std::string& s) {
+        std::string out = "'";
+        for (char c : s) out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    };
+    const std::string cmd = "/usr/bin/sqlite3 -batch " + squote(file) + " " + squote(sql) + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return "popen failed";
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+Values walk(recorddb::Recordset& rs, const char* field = "NUM") {
+    Values out;
+    if (rs.RecordCount() == 0) return out;
+    for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) out.push_back(rs.field(field));
+    return out;
+}
+
+Values texts(std::initializer_list<const char*> l) {
+    Values out;
+    for (const char* s : l) out.push_back(s ? std::optional<std::string>(s) : std::nullopt);
+    return out;
+}
+
+class RecordFile : public ::testing::Test {
+protected:
+    void SetUp() override { makeRecord(path); }
+    std::unique_ptr<recorddb::Database> open() { return recorddb::engine().OpenDatabase(path); }
+
+    ScratchDir dir;
+    std::string path = dir.file("Record1.mdb");
+};
+
+// ---------------------------------------------------------------- creation
+
+TEST(RecordDbCreate, TableHasTheTwentyTwoTextFieldsInOrderAndNothingElse) {
+    ScratchDir dir;
+    const std::string path = dir.file("Record1.mdb");
+    makeRecord(path);
+
+    std::string expected;
+    const auto fields = recordFields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        expected += std::to_string(i) + "|" + fields[i] + "|TEXT|0||0\n";
+    EXPECT_EQ(shell(path, "PRAGMA table_info(DATA);"), expected);
+    EXPECT_EQ(shell(path, "SELECT type || ' ' || name FROM sqlite_master;"), "table DATA\n");
+    EXPECT_EQ(shell(path, "PRAGMA journal_mode;"), "delete\n");
+    EXPECT_EQ(shell(path, "SELECT count(*) FROM DATA;"), "0\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"Record1.mdb"});  // no temporary or journal left
+}
+
+TEST(RecordDbCreate, FileAppearsUnderItsNameOnlyAtClose) {
+    ScratchDir dir;
+    const std::string path = dir.file("Record2.mdb");
+    auto db = recorddb::engine().CreateDatabase(path);
+    recorddb::TableDef def("DATA");
+    for (const auto& f : recordFields()) def.appendField(f);
+    db->appendTableDef(def);
+
+    EXPECT_FALSE(fs::exists(path));
+    for (const auto& e : dir.entries()) {
+        EXPECT_EQ(e.front(), '.') << e;  // hidden while being made
+        EXPECT_FALSE(e.size() >= 4 && e.compare(e.size() - 4, 4, ".mdb") == 0) << e;
+    }
+    db->Close();
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"Record2.mdb"});
+    EXPECT_NO_THROW(recorddb::engine().OpenDatabase(path)->Close());
+}
+
+TEST(RecordDbCreate, DatabaseDroppedWithoutCloseLeavesNothing) {
+    ScratchDir dir;
+    {
+        auto db = recorddb::engine().CreateDatabase(dir.file("Record3.mdb"));
+        recorddb::TableDef def("DATA");
+        def.appendField("NUM");
+        db->appendTableDef(def);
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(RecordDbCreate, FileThatAppearsMeanwhileIsNotOverwritten) {
+    ScratchDir dir;
+    const std::string path = dir.file("Record4.mdb");
+    auto db = recorddb::engine().CreateDatabase(path);
+    recorddb::TableDef def("DATA");
+    def.appendField("NUM");
+    db->appendTableDef(def);
+    writeBytes(path, "someone else's file");
+
+    EXPECT_THROW(db->Close(), Error);
+    EXPECT_EQ(readBytes(path), "someone else's file");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"Record4.mdb"});
+}
+
+TEST(RecordDbCreate, RefusedWhenAnythingExistsAtThePath) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        bool (*unchanged)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"file", [](const std::string& p) { writeBytes(p, "not a record"); },
+         [](const std::string& p) { return readBytes(p) == "not a record"; }},
+        {"empty file", [](const std::string& p) { writeBytes(p, ""); },
+         [](const std::string& p) { return fs::is_regular_file(p) && fs::file_size(p) == 0; }},
+        {"folder", [](const std::string& p) { fs::create_directory(p); },
+         [](const std::string& p) { return fs::is_directory(p) && fs::is_empty(p); }},
+        {"dangling link", [](const std::string& p) { fs::create_symlink(p + ".gone", p); },
+         [](const std::string& p) { return fs::is_symlink(p) && !fs::exists(p + ".gone"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string path = dir.file("Record1.mdb");
+        c.make(path);
+        EXPECT_THROW(recorddb::engine().CreateDatabase(path), Error);
+        EXPECT_TRUE(c.unchanged(path));
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"Record1.mdb"});
+    }
+}
+
+TEST(RecordDbCreate, MissingFolderMakesNoFile) {
+    ScratchDir dir;
+    EXPECT_THROW(recorddb::engine().CreateDatabase(dir.file("db/Record1.mdb")), Error);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+// ---------------------------------------------------------------- opening
+
+TEST(RecordDbOpen, MissingFileIsRefusedAndNotCreated) {
+    ScratchDir dir;
+    const std::string path = dir.file("Record9.mdb");
+    EXPECT_THROW(recorddb::engine().OpenDatabase(path), Error);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(RecordDbOpen, FilesThatAreNoRecordAreRefusedAndLeftByteForByte) {
+    struct Case {
+        const char* what;
+        const char* text;  // file contents, or nullptr to build with SQL
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"text file", "Standard database file? no, just text\r\n", nullptr},
+        {"empty file", "", nullptr},
+        {"zeros", nullptr, nullptr},
+        {"other table", nullptr, "CREATE TABLE other(NUM TEXT); INSERT INTO other VALUES('1');"},
+        {"DATA without NUM", nullptr, "CREATE TABLE DATA(Time TEXT, Ch1 TEXT); INSERT INTO DATA VALUES('t','1');"},
+        {"DATA is a view", nullptr, "CREATE TABLE t(NUM TEXT); CREATE VIEW DATA AS SELECT NUM FROM t;"},
+        {"DATA without rowid", nullptr, "CREATE TABLE DATA(NUM TEXT PRIMARY KEY) WITHOUT ROWID;"},
+        {"in WAL mode", nullptr, "PRAGMA journal_mode=WAL; CREATE TABLE other(x);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string path = dir.file("Record1.mdb");
+        if (c.text)
+            writeBytes(path, c.text);
+        else if (c.sql)
+            rawExec(path, c.sql);
+        else
+            writeBytes(path, std::string(8192, '\0'));
+        const std::string before = readBytes(path);
+
+        try {
+            recorddb::engine().OpenDatabase(path);
+            ADD_FAILURE() << "opened";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("Record1.mdb"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"Record1.mdb"});
+    }
+}
+
+TEST(RecordDbOpen, FolderIsRefused) {
+    ScratchDir dir;
+    fs::create_directory(dir.file("Record1.mdb"));
+    EXPECT_THROW(recorddb::engine().OpenDatabase(dir.file("Record1.mdb")), Error);
+}
+
+// ---------------------------------------------------------------- rows
+
+TEST_F(RecordFile, RowsKeepTheirAppendOrderAcrossReopen) {
+    {
+        auto db = open();
+        auto rs = db->openRecordset("data");
+        for (const char* n : {"5", "1", "3", "2"}) addRow(*rs, n);
+        // Remove the second and the last row; the next row still goes to the end.
+        rs->MoveFirst();
+        rs->MoveNext();
+        rs->Delete();
+        rs->MoveLast();
+        rs->Delete();
+        addRow(*rs, "4");
+        db->Close();
+    }
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    EXPECT_EQ(walk(*rs), texts({"5", "3", "4"}));
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"5", "3", "4"}));
+    EXPECT_EQ(shell(path, "SELECT NUM FROM data;"), "5\n3\n4\n");  // the plain query, no sort
+    EXPECT_EQ(rs->RecordCount(), 3);
+}
+
+TEST_F(RecordFile, NullEmptyAndBlankStayDistinct) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    rs->AddNew();
+    rs->setField("NUM", "");
+    rs->setField("Ch1", " ");
+    rs->setField("Ch2", "-1.25E-3 \xC2\xB5" "A");  // kept byte for byte
+    rs->Update();
+    rs->MoveFirst();
+
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>(""));
+    EXPECT_EQ(rs->field("Time"), std::nullopt);
+    EXPECT_EQ(rs->field("Ch1"), std::optional<std::string>(" "));
+    EXPECT_EQ(rs->field("Ch2"), std::optional<std::string>("-1.25E-3 \xC2\xB5" "A"));
+    EXPECT_EQ(rs->field("Ch20"), std::nullopt);
+    EXPECT_EQ(db->readColumn("DATA", "Time"), texts({nullptr}));
+    EXPECT_EQ(shell(path, "SELECT quote(NUM), quote(Time), quote(Ch1) FROM DATA;"), "''|NULL|' '\n");
+}
+
+TEST_F(RecordFile, NamesMatchWithoutRegardToCase) {
+    auto db = recorddb::engine().OpenDatabase(path, "data", "num");
+    auto rs = db->openRecordset("Data");
+    rs->AddNew();
+    rs->setField("num", "1");
+    rs->setField("TIME", "t");
+    rs->setField("CH20", "20");
+    rs->setField("ch1", "1");
+    rs->Update();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->field("Num"), std::optional<std::string>("1"));
+    EXPECT_EQ(rs->field("time"), std::optional<std::string>("t"));
+    EXPECT_EQ(rs->field("Ch20"), std::optional<std::string>("20"));
+    EXPECT_EQ(db->readColumn("dAtA", "cH1"), texts({"1"}));
+    EXPECT_EQ(db->openRecordsetWhere("data", "nUm", "1")->field("CH20"), std::optional<std::string>("20"));
+}
+
+TEST_F(RecordFile, BadOrUnknownNamesAreRefused) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    addRow(*rs, "1");
+    rs->MoveFirst();
+    for (const char* bad : {"", "Ch 1", "NUM'", "DATA\"", "DATA; DROP TABLE DATA", "Ch1--", "\xC3\x84"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(db->openRecordset(bad), Error);
+        EXPECT_THROW(db->readColumn("DATA", bad), Error);
+        EXPECT_THROW(db->openRecordsetWhere("DATA", bad, "1"), Error);
+        EXPECT_THROW(rs->field(bad), Error);
+        EXPECT_THROW(recorddb::TableDef{bad}, Error);
+        recorddb::TableDef def("T");
+        EXPECT_THROW(def.appendField(bad), Error);
+    }
+    EXPECT_THROW(db->openRecordset("NODATA"), Error);
+    EXPECT_THROW(db->readColumn("DATA", "Ch21"), Error);
+    EXPECT_THROW(rs->field("Ch21"), Error);
+    rs->Edit();
+    EXPECT_THROW(rs->setField("Ch21", "x"), Error);
+    EXPECT_THROW(recorddb::engine().OpenDatabase(path, "DATA", "NUM;"), Error);
+    recorddb::TableDef twice("T");
+    twice.appendField("a");
+    EXPECT_THROW(twice.appendField("A"), Error);
+    EXPECT_THROW(twice.appendField("rowid"), Error);
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1"}));
+}
+
+// ---------------------------------------------------------------- walking
+
+// The walk of the renumbering pass: deleting rows without NUM and rewriting
+// the others while moving on.
+TEST_F(RecordFile, WalkWithDeleteAndEditVisitsEveryRowOnce) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    for (const auto& n : texts({nullptr, "5", "6", nullptr, "9", "004", nullptr})) addRow(*rs, n);
+
+    int n = 0;
+    int visited = 0;
+    rs->MoveFirst();
+    while (!rs->isEOF()) {
+        ++visited;
+        const auto num = rs->field("NUM");
+        if (!num) {
+            rs->Delete();
+            EXPECT_THROW(rs->field("NUM"), Error);  // a deleted position until moved
+            EXPECT_THROW(rs->Edit(), Error);
+            EXPECT_FALSE(rs->isEOF());
+        } else if (std::stoi(*num) != ++n) {
+            rs->Edit();
+            rs->setField("NUM", std::to_string(n));
+            rs->Update();
+            EXPECT_EQ(rs->field("NUM"), std::optional<std::string>(std::to_string(n)));
+        }
+        rs->MoveNext();
+    }
+    EXPECT_EQ(visited, 7);
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1", "2", "3", "004"}));  // equal as a number: kept
+    EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+TEST_F(RecordFile, EndsAndBeginningsOfTheWalk) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_TRUE(rs->isBOF());
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_THROW(rs->MoveNext(), Error);
+    EXPECT_THROW(rs->MovePrevious(), Error);
+    EXPECT_THROW(rs->field("NUM"), Error);
+    rs->MoveFirst();
+    EXPECT_TRUE(rs->isEOF() && rs->isBOF());
+
+    for (const char* n : {"1", "2", "3"}) addRow(*rs, n);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->MoveLast();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("3"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_FALSE(rs->isBOF());
+    EXPECT_THROW(rs->MoveNext(), Error);
+    rs->MovePrevious();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("3"));
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->isBOF());
+    EXPECT_FALSE(rs->isEOF());
+    rs->MoveNext();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("1"));
+
+    rs->MoveLast();
+    rs->Delete();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->isEOF());
+    rs->MovePrevious();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("2"));
+}
+
+TEST_F(RecordFile, EditOrAddNewLeftWithoutUpdateIsDroppedByAMove) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    addRow(*rs, "1");
+    addRow(*rs, "2");
+    rs->MoveFirst();
+
+    rs->Edit();
+    rs->setField("NUM", "x");
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("x"));  // the edit buffer
+    rs->MoveNext();
+    rs->AddNew();
+    rs->setField("NUM", "y");
+    EXPECT_EQ(rs->field("Time"), std::nullopt);
+    rs->MoveFirst();
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1", "2"}));
+
+    EXPECT_THROW(rs->Update(), Error);
+    EXPECT_THROW(rs->setField("NUM", "z"), Error);
+    EXPECT_THROW(rs->CancelUpdate(), Error);
+    rs->Edit();
+    rs->setField("NUM", "z");
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("1"));
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1", "2"}));
+}
+
+TEST_F(RecordFile, CursorSeesRowsAddedThroughItAndThroughOtherOpenings) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    addRow(*rs, "1");
+    rs->MoveFirst();
+    rs->MoveNext();
+    ASSERT_TRUE(rs->isEOF());
+    addRow(*rs, "2");  // the cursor stays where it was
+    EXPECT_TRUE(rs->isEOF());
+    rs->MovePrevious();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("2"));
+
+    auto other = open();
+    auto ors = other->openRecordset("DATA");
+    addRow(*ors, "3");
+    ors->MoveFirst();
+    ors->Edit();
+    ors->setField("Time", "edited");
+    ors->Update();
+
+    rs->MoveNext();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("3"));
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->field("Time"), std::optional<std::string>("edited"));
+}
+
+TEST_F(RecordFile, ManyRowsAreCountedAndReadInOrder) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    const int rows = 33000;  // beyond a 16-bit count
+    db->BeginTrans();
+    for (int i = 1; i <= rows; ++i) {
+        rs->AddNew();
+        rs->setField("NUM", std::to_string(i));
+        rs->Update();
+    }
+    db->CommitTrans();
+    EXPECT_EQ(rs->RecordCount(), rows);
+    const auto nums = db->readColumn("DATA", "NUM");
+    ASSERT_EQ(nums.size(), std::size_t(rows));
+    EXPECT_EQ(nums.front(), std::optional<std::string>("1"));
+    EXPECT_EQ(nums.back(), std::optional<std::string>(std::to_string(rows)));
+    rs->MoveLast();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>(std::to_string(rows)));
+}
+
+// ---------------------------------------------------------------- where
+
+TEST_F(RecordFile, WhereValueIsBoundNeverSpliced) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    for (const char* n : {"1", "O'Brien", "1' OR '1'='1", "2", "O'Brien"}) addRow(*rs, n);
+    rs->MoveFirst();
+    rs->Edit();
+    rs->setField("Ch1", "first");
+    rs->Update();
+
+    auto quote = db->openRecordsetWhere("data", "NUM", "O'Brien");
+    EXPECT_EQ(quote->RecordCount(), 2);
+    EXPECT_EQ(walk(*quote), texts({"O'Brien", "O'Brien"}));
+
+    auto inject = db->openRecordsetWhere("data", "NUM", "1' OR '1'='1");
+    EXPECT_EQ(inject->RecordCount(), 1);
+    EXPECT_EQ(inject->field("NUM"), std::optional<std::string>("1' OR '1'='1"));
+
+    auto none = db->openRecordsetWhere("data", "NUM", "3' OR NUM='2");
+    EXPECT_TRUE(none->isBOF() && none->isEOF());
+    EXPECT_EQ(none->RecordCount(), 0);
+
+    auto one = db->openRecordsetWhere("data", "NUM", "1");
+    EXPECT_FALSE(one->isBOF());
+    EXPECT_EQ(one->field("CH1"), std::optional<std::string>("first"));
+    one->MoveNext();
+    EXPECT_TRUE(one->isEOF());
+    EXPECT_EQ(db->readColumn("DATA", "NUM").size(), 5u);
+}
+
+// ---------------------------------------------------------------- sharing and transactions
+
+TEST_F(RecordFile, EachUpdateIsCommittedAndSeenByASecondOpening) {
+    auto writer = open();
+    auto reader = open();
+    auto rs = writer->openRecordset("DATA");
+    addRow(*rs, "1");
+    EXPECT_EQ(reader->readColumn("DATA", "NUM"), texts({"1"}));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"Record1.mdb"});  // no journal between calls
+
+    auto rrs = reader->openRecordset("DATA");
+    rrs->Edit();
+    rrs->setField("NUM", "9");
+    rrs->Update();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->field("NUM"), std::optional<std::string>("9"));
+
+    reader->Close();
+    addRow(*rs, "2");
+    EXPECT_EQ(writer->readColumn("DATA", "NUM"), texts({"9", "2"}));
+}
+
+TEST_F(RecordFile, TransactionsCommitOrRollBackAsAWhole) {
+    auto db = open();
+    auto other = open();
+    auto rs = db->openRecordset("DATA");
+    addRow(*rs, "1");
+
+    db->BeginTrans();
+    addRow(*rs, "2");
+    addRow(*rs, "3");
+    EXPECT_EQ(other->readColumn("DATA", "NUM"), texts({"1"}));  // not yet visible elsewhere
+    EXPECT_THROW(db->BeginTrans(), Error);
+    db->Rollback();
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1"}));
+
+    db->BeginTrans();
+    rs->MoveFirst();
+    rs->Delete();
+    addRow(*rs, "4");
+    db->CommitTrans();
+    EXPECT_EQ(other->readColumn("DATA", "NUM"), texts({"4"}));
+
+    EXPECT_THROW(db->CommitTrans(), Error);
+    EXPECT_THROW(db->Rollback(), Error);
+
+    db->BeginTrans();
+    addRow(*rs, "5");
+    db->Close();  // an open transaction does not survive the close
+    EXPECT_EQ(other->readColumn("DATA", "NUM"), texts({"4"}));
+}
+
+TEST_F(RecordFile, ClosedDatabaseRefusesItsRecordsets) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    addRow(*rs, "1");
+    db->Close();
+    EXPECT_NO_THROW(db->Close());
+    EXPECT_THROW(rs->MoveFirst(), Error);
+    EXPECT_THROW(rs->field("NUM"), Error);
+    EXPECT_THROW(rs->AddNew(), Error);
+    EXPECT_THROW(db->openRecordset("DATA"), Error);
+    EXPECT_THROW(db->readColumn("DATA", "NUM"), Error);
+    db.reset();  // the recordset outlives its database
+    EXPECT_THROW(rs->RecordCount(), Error);
+}
+
+// ---------------------------------------------------------------- failures of the file
+
+TEST_F(RecordFile, FileRemovedDuringUseGivesErrorsAndIsNotRecreated) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    addRow(*rs, "1");
+    rs->MoveFirst();
+    writeBytes(path + "-journal", "stale");
+
+    EXPECT_TRUE(recorddb::removeDatabaseFiles(path));
+    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_FALSE(recorddb::removeDatabaseFiles(path));
+
+    EXPECT_THROW(addRow(*rs, "2"), Error);
+    rs->Edit();
+    rs->setField("NUM", "5");
+    EXPECT_THROW(rs->Update(), Error);
+    EXPECT_THROW(rs->Delete(), Error);
+    EXPECT_THROW(db->BeginTrans(), Error);
+    EXPECT_THROW(db->openRecordset("DATA"), Error);
+    EXPECT_THROW(db->readColumn("DATA", "NUM"), Error);
+    EXPECT_NO_THROW(db->Close());
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST_F(RecordFile, FileMadeReadOnlyDuringUseGivesErrorsAndKeepsItsRows) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    addRow(*rs, "1");
+    rs->MoveFirst();
+
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_THROW(addRow(*rs, "2"), Error);
+    rs->Edit();
+    rs->setField("NUM", "5");
+    EXPECT_THROW(rs->Update(), Error);
+    EXPECT_THROW(rs->Delete(), Error);
+    EXPECT_THROW(db->BeginTrans(), Error);
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1"}));  // reading goes on
+
+    // Made read-only inside a transaction: the commit fails and rolls back.
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    db->BeginTrans();
+    addRow(*rs, "3");
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_THROW(db->CommitTrans(), Error);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1"}));
+    db->BeginTrans();  // no transaction was left open
+    db->Rollback();
+    db->Close();
+
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::remove);
+    auto ro = open();  // a read-only record can still be looked at
+    EXPECT_EQ(ro->readColumn("DATA", "NUM"), texts({"1"}));
+    EXPECT_THROW(addRow(*ro->openRecordset("DATA"), "4"), Error);
+}
+
+// Process-wide file size limit standing in for a full disc.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    sighandler_t old_handler_{};
+};
+
+TEST_F(RecordFile, FullDiscGivesAnErrorAndLosesNoCommittedRow) {
+    auto db = open();
+    auto rs = db->openRecordset("DATA");
+    const std::string wide(300, 'x');
+    int stored = 0;
+    bool failed = false;
+    {
+        FileSizeLimit limit(64 * 1024);
+        for (int i = 1; i <= 100 && !failed; ++i) {
+            try {
+                rs->AddNew();
+                rs->setField("NUM", std::to_string(i));
+                for (int c = 1; c <= 20; ++c) rs->setField("Ch" + std::to_string(c), wide);
+                rs->Update();
+                ++stored;
+            } catch (const Error&) {
+                failed = true;
+            }
+        }
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(db->readColumn("DATA", "NUM").size(), std::size_t(stored));
+    addRow(*rs, "more");  // room again: writing goes on
+    db->Close();
+    EXPECT_EQ(shell(path, "PRAGMA integrity_check;"), "ok\n");
+    EXPECT_EQ(shell(path, "SELECT count(*) FROM DATA;"), std::to_string(stored + 1) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Rows appended through the layer with the given NUM texts (nullopt: Null).
+void AppendNums(recorddb::Database& db, const std::vector<std::optional<std::string>>& nums) {
+    auto rs = db.openRecordset("DATA");
+    for (const auto& n : nums) {
+        rs->AddNew();
+        if (n) rs->setField("NUM", *n);
+        rs->Update();
+    }
+}
+
+struct SequenceCase {
+    const char* name;
+    std::vector<std::optional<std::string>> nums;
+    long long expected;
+};
+
+TEST(RecordDbSequence, CountsRowsOutOfSequence) {
+    const std::vector<SequenceCase> cases = {
+        {"empty", {}, 0},
+        {"clean", {"1", "2", "3"}, 0},
+        {"leading zeros read as numbers", {"1", "02", "003"}, 0},
+        {"gaps", {"5", "6", "9"}, 3},
+        {"null", {"1", std::nullopt, "3"}, 1},
+        {"not a number", {"1", "x"}, 1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("r.mdb").toStdString();
+        {
+            auto db = recorddb::engine().CreateDatabase(path);
+            recorddb::TableDef t("DATA");
+            t.appendField("NUM");
+            t.appendField("Time");
+            db->appendTableDef(t);
+            db->Close();
+        }
+        auto db = recorddb::engine().OpenDatabase(path);
+        AppendNums(*db, c.nums);
+        EXPECT_EQ(db->countOutOfSequence("data", "num"), c.expected) << c.name;
+    }
+}
+
+TEST(RecordDbSequence, PositionsFollowRowOrderAfterDeletes) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("r.mdb").toStdString();
+    {
+        auto db = recorddb::engine().CreateDatabase(path);
+        recorddb::TableDef t("DATA");
+        t.appendField("NUM");
+        db->appendTableDef(t);
+        db->Close();
+    }
+    auto db = recorddb::engine().OpenDatabase(path);
+    AppendNums(*db, {"1", "2", "3", "4"});
+    // Remove the first row: rowids no longer start at 1.
+    auto rs = db->openRecordset("DATA");
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_EQ(db->countOutOfSequence("DATA", "NUM"), 3);
+    rs->MoveNext();
+    for (int n = 1; !rs->isEOF(); ++n, rs->MoveNext()) {
+        rs->Edit();
+        rs->setField("NUM", std::to_string(n));
+        rs->Update();
+    }
+    EXPECT_EQ(db->countOutOfSequence("DATA", "NUM"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "support/program_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "app/forms.h"
+#include "common/program_env.h"
+#include "common/tables.h"
+
+void ProgramTest::SetUp() {
+    platform::setClock(&clock);
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("db"));
+    SetProgramFolderForTesting(dir.path());
+    SetEndProgramHandler([] { throw ProgramEnded{}; });
+    SetMsgBoxHandler([this](const QString& text, MsgButtons b, const QString& title) {
+        messages << text;
+        messageTitles << title;
+        if (answer) return answer(text, b);
+        return b == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+    });
+    ResetSharedTables();
+    InstallInstruments({20, 10});
+}
+
+void ProgramTest::TearDown() {
+    forms::destroyAll();
+    ResetSharedTables();
+    SetMsgBoxHandler(nullptr);
+    SetEndProgramHandler(nullptr);
+    SetProgramFolderForTesting(QString());
+    platform::setClock(nullptr);
+}
+
+std::vector<visa::sim::Instrument*> ProgramTest::InstallInstruments(const std::vector<int>& cards) {
+    instruments = visa::sim::install(cards);
+    return instruments;
+}
+
+Form1& ProgramTest::F() { return forms::main(); }
+
+QString ProgramTest::DbFolder() const { return dir.path() + QStringLiteral("/db"); }
+
+void ProgramTest::WhenModal(std::function<void(QWidget*)> f) {
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [f, tries, poll] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            f(w);
+            return;
+        }
+        if (++*tries > 200) {
+            ADD_FAILURE() << "no modal window opened";
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A fresh program per test: virtual clock, simulated instruments, a program
+// folder of its own with an empty "db" folder, and message boxes answered
+// without a modal loop.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "common/msgbox.h"
+#include "platform/clock/clock.h"
+#include "platform/visa/sim.h"
+
+class Form1;
+
+// Thrown by the test's end-of-program handler, so Exit returns to the test.
+struct ProgramEnded {};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Replaces the simulated instruments (default: cards of 20 and 10 channels).
+    std::vector<visa::sim::Instrument*> InstallInstruments(const std::vector<int>& cards);
+    // The main window, made and loaded on first use.
+    Form1& F();
+    // The record folder of this test's program.
+    QString DbFolder() const;
+
+    // Runs f on the next modal window to open (from inside its event loop).
+    // Fails the test when no modal window opens.
+    static void WhenModal(std::function<void(QWidget*)> f);
+
+    platform::VirtualClock clock;
+    QTemporaryDir dir;
+    std::vector<visa::sim::Instrument*> instruments;
+    // Every message box text, in order, and the titles.
+    QStringList messages;
+    QStringList messageTitles;
+    // How message boxes are answered (default: OK / Yes).
+    std::function<MsgResult(const QString& text, MsgButtons)> answer;
+};
