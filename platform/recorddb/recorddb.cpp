@@ -242,6 +242,8 @@ struct Connection {
                 fail("open", "cannot switch the file to journal mode DELETE");
         }
         db->exec("PRAGMA synchronous=FULL");
+        // Reads of a whole column (the numbering check) go through memory maps.
+        db->exec("PRAGMA mmap_size=268435456");
     }
 
     void close() noexcept {
@@ -645,23 +647,25 @@ long long Database::countOutOfSequence(std::string_view table, std::string_view 
         if (i < 0) c.fail("countOutOfSequence", "no field " + std::string(field) + " in table " + info->name);
         const std::string f = sqlName(info->columns[std::size_t(i)]);
         const std::string t = sqlName(info->name);
-        long long n = 0, lo = 0, hi = 0;
-        {
-            SQLite::Statement& s = c.statement("SELECT count(*), min(rowid), max(rowid) FROM " + t);
+        // min() and max() of the rowid each cost one b-tree descent.
+        auto single = [&](const std::string& sql) -> long long {
+            SQLite::Statement& s = c.statement(sql);
             StepScope scope(s);
-            if (s.executeStep()) {
-                n = s.getColumn(0).getInt64();
-                lo = s.getColumn(1).getInt64();
-                hi = s.getColumn(2).getInt64();
-            }
+            return (s.executeStep() && !s.getColumn(0).isNull()) ? s.getColumn(0).getInt64() : 0LL;
+        };
+        const long long lo = single("SELECT min(rowid) FROM " + t);
+        const long long hi = single("SELECT max(rowid) FROM " + t);
+        if (hi == 0) return 0LL;
+        const std::string bad = f + " IS NULL OR CAST(" + f + " AS REAL) <> ";
+        if (lo == 1) {
+            // Rowids 1..n without gaps: a row's position is its rowid, one plain scan.
+            SQLite::Statement& s = c.statement("SELECT count(*), total(" + bad + "rowid) FROM " + t);
+            StepScope scope(s);
+            if (s.executeStep() && s.getColumn(0).getInt64() == hi)
+                return static_cast<long long>(s.getColumn(1).getDouble());
         }
-        if (n == 0) return 0LL;
-        // Rowids 1..n without gaps: a row's position is its rowid, one plain scan.
-        const std::string sql =
-            (lo == 1 && hi == n)
-                ? "SELECT count(*) FROM " + t + " WHERE " + f + " IS NULL OR CAST(" + f + " AS REAL) <> rowid"
-                : "SELECT count(*) FROM (SELECT " + f + " AS v, row_number() OVER (ORDER BY rowid) AS pos FROM " + t +
-                      ") WHERE v IS NULL OR CAST(v AS REAL) <> pos";
+        const std::string sql = "SELECT count(*) FROM (SELECT " + f + ", row_number() OVER (ORDER BY rowid) AS pos FROM " +
+                                t + ") WHERE " + bad + "pos";
         SQLite::Statement& s = c.statement(sql);
         StepScope scope(s);
         return s.executeStep() ? s.getColumn(0).getInt64() : 0LL;

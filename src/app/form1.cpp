@@ -116,6 +116,8 @@ void Form1::BuildControls() {
         g->setCols(10);
         g->setFixedRows(0);
         g->setFixedCols(0);
+        // Four rows of a quarter of the height fill it exactly: no frame to steal from them.
+        g->setFrameShape(QFrame::NoFrame);
         Place(g, 0, 0, 15150, 1335);
         MSFlexGrid1[k] = g;
     }

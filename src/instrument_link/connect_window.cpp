@@ -76,6 +76,8 @@ Connect::Connect() {
     bold.setBold(true);
     Label2->setFont(bold);
     Place(Label2, 120, 1440, 1695, 255);
+    // Our font runs wider than the one the sizes were made for: never cut a caption.
+    for (QLabel* l : {Label1, Label2}) l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));

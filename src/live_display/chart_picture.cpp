@@ -1,6 +1,7 @@
 #include "live_display/chart_picture.h"
 
 #include <QPainter>
+#include <cmath>
 
 #include "common/twips.h"
 #include "common/vbcolor.h"
@@ -66,15 +67,36 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, do
     return true;
 }
 
-void ChartPicture::Line(float x1, float y1, float x2, float y2, std::uint32_t vbColor) {
-    // Pen positions can lie ~1e11 twips away; clip in twips before the painter sees them.
-    double ax = x1, ay = y1, bx = x2, by = y2;
+namespace {
+
+// Pen positions can lie ~1e11 twips away; clip in twips before the painter sees them.
+bool ClipToPicture(const ChartSegment& s, double w, double h, QLineF& out) {
+    double ax = s.x1, ay = s.y1, bx = s.x2, by = s.y2;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
     const double margin = 30;  // a little beyond the edges, so lines end cleanly
-    if (!ClipSegment(ax, ay, bx, by, -margin, -margin, WidthTwips() + margin, HeightTwips() + margin)) return;
+    if (!ClipSegment(ax, ay, bx, by, -margin, -margin, w + margin, h + margin)) return false;
+    out = QLineF(ax / 15.0, ay / 15.0, bx / 15.0, by / 15.0);
+    return true;
+}
+
+}  // namespace
+
+void ChartPicture::Line(float x1, float y1, float x2, float y2, std::uint32_t vbColor) {
+    Lines({ChartSegment{x1, y1, x2, y2}}, vbColor);
+}
+
+void ChartPicture::Lines(const std::vector<ChartSegment>& segments, std::uint32_t vbColor) {
+    const double w = WidthTwips(), h = HeightTwips();
     QPainter p(&image_);
     p.setPen(QPen(VbToQColor(vbColor), 1));
-    p.drawLine(QPointF(ax / 15.0, ay / 15.0), QPointF(bx / 15.0, by / 15.0));
-    update();
+    QLineF line;
+    bool any = false;
+    for (const ChartSegment& s : segments) {
+        if (!ClipToPicture(s, w, h, line)) continue;
+        p.drawLine(line);
+        any = true;
+    }
+    if (any) update();
 }
 
 void ChartPicture::paintEvent(QPaintEvent*) {

@@ -4,6 +4,12 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
+
+// One straight line of a trace, in twips, as the chart passes it on: single precision.
+struct ChartSegment {
+    float x1, y1, x2, y2;
+};
 
 class ChartPicture : public QWidget {
     Q_OBJECT
@@ -19,6 +25,8 @@ public:
     // One straight line, one pixel wide, in a colour with red in the lowest byte.
     // Coordinates may lie far outside the picture: they are clipped first.
     void Line(float x1, float y1, float x2, float y2, std::uint32_t vbColor);
+    // The same for many lines of one colour, with one painter.
+    void Lines(const std::vector<ChartSegment>& segments, std::uint32_t vbColor);
 
     // What the surface shows now (background and drawings).
     const QImage& image() const { return image_; }

@@ -1,5 +1,75 @@
 #include "live_display/data_table.h"
 
-DATA_Table::DATA_Table() = default;
+#include <QTabWidget>
+#include <algorithm>
 
-void DATA_Table::Form_Load() {}
+#include "app/form1.h"
+#include "app/forms.h"
+#include "common/flexgrid.h"
+#include "common/tables.h"
+#include "common/twips.h"
+#include "common/vbcombo.h"
+
+DATA_Table::DATA_Table() {
+    setWindowTitle(QStringLiteral("DATA TABLE"));
+    setFixedSize(Tw(8895), Tw(10515));
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setGeometry(0, 0, Tw(8895), Tw(10455));
+    for (int i = 0; i < 4; ++i) {
+        auto* page = new QWidget;
+        SSTab1->addTab(page, QStringLiteral("Tab %1").arg(i));
+        auto* g = new FlexGrid(page);
+        g->setObjectName(QStringLiteral("MSFlexGrid1_%1").arg(i));
+        g->setRows(3);
+        g->setCols(3);
+        g->setFixedRows(2);
+        g->setFixedCols(2);
+        // The page starts below the tab bar, so the grid sits at its top.
+        g->setGeometry(0, 0, Tw(8895), Tw(10095));
+        MSFlexGrid1[i] = g;
+    }
+}
+
+void DATA_Table::Form_Load() {
+    Form1& main = forms::main();
+    const int devices = std::clamp<int>(DeviceCount, 0, 4);
+
+    for (int i = 0; i < devices; ++i) {
+        SSTab1->setTabVisible(i, true);
+        SSTab1->setCurrentIndex(i);
+        SSTab1->setTabText(i, main.Combo1->List(i));
+    }
+    for (int i = devices; i < 4; ++i) SSTab1->setTabVisible(i, false);
+    SSTab1->setCurrentIndex(0);
+
+    for (int i = 0; i < devices; ++i) {
+        const int li = DeviceIndex[i];
+        const int n = (li >= 0 && li < kListPositions) ? std::clamp<int>(ChannelCount[li], 0, 20) : 0;
+        FlexGrid* g = MSFlexGrid1[i];
+        g->setCols(n + 2);
+        g->setRows(3);
+        g->setFixedCols(2);
+        g->setFixedRows(2);
+        g->setMergeCells(true);
+        g->setTextMatrix(0, 0, QStringLiteral("Scan"));
+        g->setTextMatrix(0, 1, QStringLiteral("Scan"));
+        g->setMergeRow(0, true);
+        g->setTextMatrix(1, 0, QStringLiteral("Scan Cycle"));
+        g->setColWidth(1, 2000);
+        g->setTextMatrix(1, 1, QStringLiteral("Time"));
+        for (int c = 0; c < n; ++c) {
+            g->setTextMatrix(0, c + 2, QStringLiteral("Channel"));
+            g->setColWidth(c + 2, 1500);
+            g->setTextMatrix(1, c + 2, QStringLiteral("CH %1").arg(c + 1));
+        }
+
+        // The rows of the run so far, from the main window's scan log.
+        const FlexGrid* log = main.MSFlexGrid2[i];
+        if (log->Rows() >= 3) {
+            g->setRows(log->Rows());
+            for (int c = 0; c <= n + 1; ++c)
+                for (int r = 2; r < log->Rows(); ++r) g->setTextMatrix(r, c, log->TextMatrix(r, c));
+        }
+    }
+}

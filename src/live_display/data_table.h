@@ -1,9 +1,20 @@
 #pragma once
+// The data table window: the scan rows of the run, one tab and grid per
+// device. The rows are written by the main window's row store; the load
+// copies the main window's scan logs.
+#include <array>
+
 #include "common/vbform.h"
+
+class FlexGrid;
+class QTabWidget;
 
 class DATA_Table : public VbForm {
     Q_OBJECT
 public:
     DATA_Table();
     void Form_Load() override;
+
+    QTabWidget* SSTab1 = nullptr;             // tab i = device slot i
+    std::array<FlexGrid*, 4> MSFlexGrid1{};   // the scan rows of device slot i
 };

@@ -1,5 +1,116 @@
 #include "scan_run/db_set.h"
 
-DB_SET::DB_SET() = default;
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
 
-void DB_SET::Form_Load() {}
+#include "app/form1.h"
+#include "app/forms.h"
+#include "common/flexgrid.h"
+#include "common/msgbox.h"
+#include "common/numtext.h"
+#include "common/tables.h"
+#include "common/twips.h"
+#include "common/vbcombo.h"
+#include "scan_run/record_database.h"
+
+namespace {
+constexpr double kGridLeft = 0;
+constexpr double kGridTop = 120;
+}  // namespace
+
+DB_SET::DB_SET() {
+    setWindowTitle(QString());
+    setFixedSize(Tw(5220), Tw(2790));
+
+    MSFlexGrid1 = new FlexGrid(this);
+    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setCols(2);
+    MSFlexGrid1->setFixedRows(1);
+    MSFlexGrid1->setFixedCols(1);
+    MSFlexGrid1->setGeometry(Tw(kGridLeft), Tw(kGridTop), Tw(5175), Tw(1815));
+
+    for (int i = 0; i < 4; ++i) {
+        auto* c = new VbCombo(this);
+        c->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        c->setText(QStringLiteral("Combo1"));
+        c->resize(c->width(), Tw(315));
+        Combo1[i] = c;
+        connect(c, &VbCombo::Change, this, [this, i] { Combo1_Change(i); });
+        connect(c, &VbCombo::Click, this, [this, i] { Combo1_Click(i); });
+    }
+
+    OK = new QPushButton(QStringLiteral("OK"), this);
+    OK->setObjectName(QStringLiteral("OK"));
+    OK->setGeometry(0, Tw(2160), Tw(5175), Tw(495));
+    connect(OK, &QPushButton::clicked, this, &DB_SET::OK_Click);
+}
+
+void DB_SET::Form_Load() {
+    const Form1& main = forms::main();
+    const int n = std::min(main.Combo1->ListCount(), 4);
+    FlexGrid* g = MSFlexGrid1;
+
+    g->setRows(n + 1);
+    const int half = static_cast<int>(RoundHalfEven(g->WidthTwips() / 2.0));
+    g->setColWidth(0, half);
+    g->setColWidth(1, half);
+    g->setTextMatrix(0, 0, QStringLiteral("Device"));
+    g->setTextMatrix(0, 1, QStringLiteral("DataBase"));
+    g->setColAlignmentLeft(0);
+
+    for (std::int16_t i = 0; i < n; ++i) {
+        VbCombo* c = Combo1[i];
+        g->setTextMatrix(i + 1, 0, main.Combo1->List(i));
+        g->setRowHeight(i + 1, static_cast<int>(RoundHalfEven(TwipsOf(c->height()))));
+        c->setVisible(true);
+        FillRecordCombo(i);
+        const double left = kGridLeft + g->ColWidth(0);
+        const double top = kGridTop + g->RowHeight(0) + i * g->RowHeight(1);
+        c->setGeometry(Tw(left), Tw(top), Tw(g->ColWidth(1)), c->height());
+        c->raise();
+    }
+    for (int i = n; i < 4; ++i) Combo1[i]->setVisible(false);
+}
+
+void DB_SET::FillRecordCombo(std::int16_t& row) {
+    VbCombo* c = Combo1[row];
+    c->Clear();
+    for (int k = 1; k <= 10; ++k) c->AddItem(QStringLiteral("Record%1").arg(k));
+    c->AddItem(QStringLiteral("NONE"));
+    c->setText(DeviceDatabase[row] != QStringLiteral("0") ? DeviceDatabase[row]
+                                                         : QStringLiteral("Please choice a datebase"));
+}
+
+void DB_SET::Combo1_Change(int Index) {
+    const QString t = Combo1[Index]->Text();
+    // A text that cannot be a plain record file name is refused just like one
+    // without "Record": it would otherwise name a file outside the record folder.
+    if (!IsRecordName(t)) {
+        DeviceDatabase[Index] = QStringLiteral("0");
+        return;
+    }
+    const int devices = std::min(forms::main().Combo1->ListCount(), kSlots);
+    for (int j = 0; j < devices; ++j) {
+        DeviceDatabase[Index] = t;
+        if (j != Index && DeviceDatabase[j] == DeviceDatabase[Index]) {
+            MsgBox(QStringLiteral("Please select other Record."));
+            DeviceDatabase[Index] = QStringLiteral("0");
+            break;
+        }
+    }
+}
+
+void DB_SET::Combo1_Click(int Index) { Combo1_Change(Index); }
+
+void DB_SET::Form_Activate() {
+    for (VbCombo* c : Combo1) c->lineEdit()->deselect();
+}
+
+void DB_SET::OK_Click() { forms::unload<DB_SET>(); }
+
+void DB_SET::changeEvent(QEvent* e) {
+    VbForm::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}

@@ -1,0 +1,263 @@
+// The program's own cost per scan row, from a "fetch?" reply to the stored
+// record row: split, deal out, convert, live value cells, scan log and data
+// table, record row. Reported in two parts, the record write and everything
+// else, for cards of 10 and 20 channels, and the record write side by side
+// with a raw sqlite3 insert of the same row at the same durability, into an
+// empty record and into one that already holds 1 000 000 rows.
+//
+// Run: bench/scan_row_bench [--benchmark_min_time=1s]
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/forms.h"
+#include "common/msgbox.h"
+#include "common/numtext.h"
+#include "common/program_env.h"
+#include "common/tables.h"
+#include "common/vbcombo.h"
+#include "platform/clock/clock.h"
+#include "support/link_helpers.h"
+
+namespace {
+
+constexpr int kRowsPerFetch = 50;
+constexpr int kBigRecordRows = 1000000;
+
+enum Record { kNoRecord = 0, kEmptyRecord = 1, kBigRecord = 2 };
+
+platform::VirtualClock g_clock;
+QString g_dbFolder;
+
+QString Reading(int i) { return QStringLiteral("+%1E+01").arg(1.0 + (i % 99991) / 100000.0, 0, 'f', 8); }
+
+// The reply of "fetch?" for kRowsPerFetch sweeps of `channels` channels.
+std::string FetchReply(int channels) {
+    QStringList parts;
+    for (int i = 0; i < kRowsPerFetch * channels; ++i) parts << Reading(i);
+    return (parts.join(QLatin1Char(',')) + QLatin1Char('\n')).toStdString();
+}
+
+// The row the program stores for a 10- or 20-channel card, as texts.
+std::vector<std::string> RecordRow(int channels, long long num) {
+    std::vector<std::string> row{std::to_string(num), "2026/12/14 00:00:00"};
+    for (int c = 0; c < 20; ++c) row.push_back(c < channels ? Reading(c).toStdString() : std::string(" "));
+    return row;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string why = err ? err : "?";
+        sqlite3_free(err);
+        throw std::runtime_error(why);
+    }
+}
+
+const char* kInsert =
+    "INSERT INTO DATA VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22)";
+
+// A record file as the program makes it, filled with `rows` rows in one transaction.
+void BuildRecord(const QString& path, int rows) {
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) throw std::runtime_error("open");
+    std::string create = "CREATE TABLE DATA (NUM TEXT, Time TEXT";
+    for (int c = 1; c <= 20; ++c) create += ", Ch" + std::to_string(c) + " TEXT";
+    Exec(db, "PRAGMA journal_mode=DELETE");
+    Exec(db, (create + ")").c_str());
+    Exec(db, "BEGIN");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, kInsert, -1, &s, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        const std::vector<std::string> row = RecordRow(20, i);
+        for (int f = 0; f < 22; ++f) sqlite3_bind_text(s, f + 1, row[f].c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+QString RecordName(int channels, Record r) {
+    if (r == kBigRecord) return QStringLiteral("RecordBig");
+    return QStringLiteral("Record%1").arg(channels);
+}
+
+QString RawPath(int channels, Record r) {
+    if (r == kBigRecord) return g_dbFolder + QStringLiteral("/RecordBig.mdb");  // the same file, after the program
+    return g_dbFolder + QStringLiteral("/Raw%1.mdb").arg(channels);
+}
+
+// One device in slot 0: a scripted instrument whose "fetch?" answers
+// kRowsPerFetch sweeps; two current channels so that conversion runs.
+void ConnectDevice(int channels) {
+    InstallScripted({ScriptedInstrument{"USB0::0x1F3C::0x2A10::BENCH1::INSTR", {{"fetch?", FetchReply(channels)}}}});
+    Form1& f = forms::main();
+    viOpenDefaultRM(&DefaultRM);
+    viFindRsrc(DefaultRM, "(USB|GPIB)?*INSTR", &FindList, &FoundCount, InstrDesc);
+    viOpen(DefaultRM, InstrDesc, 0, 0, &InstrSession[0]);
+    SessionIndex[0] = 0;
+    DeviceIndex[0] = 0;
+    DeviceCount = 1;
+    ChannelCount[0] = static_cast<std::int16_t>(channels);
+    for (int c = 0; c < 20; ++c) ChannelFunction[0][c] = c < channels ? QStringLiteral("DCV") : QString();
+    ChannelFunction[0][0] = QStringLiteral("DCI");
+    ChannelFunction[0][1] = QStringLiteral("ACI");
+    ShuntResistance[0][0] = 10;
+    ShuntResistance[0][1] = 0.5;
+    f.ActiveCount[0] = channels;
+    f.RowCount[0] = 0;
+    f.Combo1->Clear();
+    f.Combo1->AddItem(QStringLiteral("BENCH1"));
+}
+
+void FetchOnce() {
+    std::int16_t slot = 0;
+    forms::main().FetchReadings(slot);
+}
+
+// Per row: everything from the "fetch?" reply to the stored row.
+void BM_ScanRow(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    const auto record = static_cast<Record>(state.range(1));
+    ConnectDevice(channels);
+    Form1& f = forms::main();
+    std::int16_t slot = 0;
+    // Past the 160 rows that the scan log and the data table keep, as in a long run.
+    DeviceDatabase[0] = QStringLiteral("0");
+    for (int i = 0; i < 4; ++i) FetchOnce();
+    if (record != kNoRecord) {
+        DeviceDatabase[0] = RecordName(channels, record);
+        f.CreateRecordDatabase(slot);
+        f.OpenRecordDatabase(slot);
+        if (!f.RecordDb[0]) {
+            state.SkipWithError("record not opened");
+            return;
+        }
+    }
+    for (auto _ : state) FetchOnce();
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRowsPerFetch,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (record != kNoRecord) f.CloseRecordDatabase(slot);
+    DeviceDatabase[0] = QStringLiteral("0");
+}
+
+// Per row: the same row, inserted with the sqlite3 library itself at the
+// durability of the records (rollback journal, full sync, one row per commit).
+void BM_RawInsert(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    const auto record = static_cast<Record>(state.range(1));
+    const QString path = RawPath(channels, record);
+    if (record == kEmptyRecord) BuildRecord(path, 0);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    Exec(db, "PRAGMA journal_mode=DELETE");
+    Exec(db, "PRAGMA synchronous=FULL");
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, kInsert, -1, &s, nullptr);
+    long long num = 1;
+    for (auto _ : state) {
+        for (int r = 0; r < kRowsPerFetch; ++r) {
+            const std::vector<std::string> row = RecordRow(channels, num++);
+            for (int fi = 0; fi < 22; ++fi) sqlite3_bind_text(s, fi + 1, row[fi].c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_reset(s);
+        }
+    }
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRowsPerFetch,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+void Args(benchmark::internal::Benchmark* b, bool withoutRecord) {
+    for (int channels : {10, 20}) {
+        if (withoutRecord) b->Args({channels, kNoRecord});
+        b->Args({channels, kEmptyRecord});
+        b->Args({channels, kBigRecord});
+    }
+    // Wall time: a record row is on disk when its write returns, and waiting
+    // for the disk is part of what it costs.
+    b->ArgNames({"channels", "record"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ScanRow)->Apply([](benchmark::internal::Benchmark* b) { Args(b, true); });
+BENCHMARK(BM_RawInsert)->Apply([](benchmark::internal::Benchmark* b) { Args(b, false); });
+
+// Keeps the per-row times for the summary.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const auto it = r.counters.find("per_row");
+            if (it == r.counters.end() || r.error_occurred) continue;
+            std::string name = r.benchmark_name();
+            if (const auto cut = name.find("/real_time"); cut != std::string::npos) name.erase(cut);
+            perRowUs[name] = it->second.value * 1e6;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perRowUs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    // Records on the disk beside the benchmark, as a real record folder would be.
+    QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/scan_row_bench-XXXXXX"));
+    QDir(dir.path()).mkpath(QStringLiteral("db"));
+    g_dbFolder = dir.path() + QStringLiteral("/db");
+    SetProgramFolderForTesting(dir.path());
+    SetMsgBoxHandler([](const QString& text, MsgButtons, const QString&) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return MsgResult::Ok;
+    });
+    // The transport's waits cost nothing: only the program's own work is measured.
+    platform::setClock(&g_clock);
+    std::fprintf(stderr, "building a record of %d rows...\n", kBigRecordRows);
+    BuildRecord(g_dbFolder + QStringLiteral("/RecordBig.mdb"), kBigRecordRows);
+    forms::main();
+
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto at = [&](const char* bench, int channels, int record) {
+        const std::string name = std::string(bench) + "/channels:" + std::to_string(channels) +
+                                 "/record:" + std::to_string(record);
+        const auto it = reporter.perRowUs.find(name);
+        return it == reporter.perRowUs.end() ? -1.0 : it->second;
+    };
+    std::printf("\nPer scan row, microseconds:\n");
+    std::printf("%-9s %-15s %16s %14s %12s %7s\n", "channels", "record", "everything else", "record write",
+                "raw insert", "ratio");
+    for (int channels : {10, 20}) {
+        const double rest = at("BM_ScanRow", channels, kNoRecord);
+        for (int record : {kEmptyRecord, kBigRecord}) {
+            const double write = at("BM_ScanRow", channels, record) - rest;
+            const double raw = at("BM_RawInsert", channels, record);
+            std::printf("%-9d %-15s %16.1f %14.1f %12.1f %7.2f\n", channels,
+                        record == kEmptyRecord ? "first rows" : "1 000 000 rows", rest, write, raw, write / raw);
+        }
+    }
+    benchmark::Shutdown();
+    forms::destroyAll();
+    platform::setClock(nullptr);
+    return 0;
+}

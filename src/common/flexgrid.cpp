@@ -1,0 +1,567 @@
+#include "common/flexgrid.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "common/numtext.h"
+#include "common/twips.h"
+#include "common/vbcolor.h"
+
+namespace {
+
+// The colour a cell was given, as the program's integer.
+constexpr int kVbColorRole = Qt::UserRole + 1;
+
+constexpr int kDefaultColTwips = 960;
+constexpr int kDefaultRowTwips = 240;
+
+// A size given in twips, or -1 for the default; safe if Qt's own row or
+// column calls changed the shape behind our back.
+int ownTwips(const std::vector<int>& sizes, int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < sizes.size() ? sizes[static_cast<std::size_t>(i)] : -1;
+}
+
+void setOwnTwips(std::vector<int>& sizes, int i, int twips) {
+    if (static_cast<std::size_t>(i) >= sizes.size()) sizes.resize(static_cast<std::size_t>(i) + 1, -1);
+    sizes[static_cast<std::size_t>(i)] = twips >= 0 ? twips : -1;
+}
+
+}  // namespace
+
+// Left for columns marked so; otherwise numbers right and other texts left.
+class FlexDelegate : public QStyledItemDelegate {
+public:
+    FlexDelegate(const QSet<int>* leftCols, QObject* parent)
+        : QStyledItemDelegate(parent), m_leftCols(leftCols) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(opt, index);
+        const bool right = !m_leftCols->contains(index.column()) && StrictNumber(opt->text).has_value();
+        opt->displayAlignment = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+
+private:
+    const QSet<int>* m_leftCols;
+};
+
+// A view laid over the grid's viewport that shows fixed cells only, so that
+// they stay in place while the grid scrolls underneath. Clicks and wheel turns
+// go to the grid.
+class FlexFrozenView : public QTableView {
+public:
+    explicit FlexFrozenView(FlexGrid* grid) : QTableView(grid), m_grid(grid) { setAutoScroll(false); }
+
+    // Only the grid moves a frozen view, never the current cell.
+    void scrollTo(const QModelIndex&, ScrollHint = EnsureVisible) override {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        m_grid->fixedCellPressed(indexAt(e->position().toPoint()));
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        m_grid->fixedCellReleased(indexAt(e->position().toPoint()));
+        e->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        m_grid->fixedCellDoubleClicked(indexAt(e->position().toPoint()));
+        e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { QCoreApplication::sendEvent(m_grid->viewport(), e); }
+
+private:
+    FlexGrid* m_grid;
+};
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
+    // Headings are ordinary cells here, so Qt's own headers only hold sizes.
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultSectionSize(Tw(kDefaultColTwips));
+    verticalHeader()->setDefaultSectionSize(Tw(kDefaultRowTwips));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    // Pixel scrolling lets the frozen views follow the grid exactly.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(new FlexDelegate(&m_leftCols, this));
+
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        for (QTableView* v : {m_frozenTop, m_frozenLeft, m_frozenCorner})
+            if (v) v->setColumnWidth(c, size);
+        if (c < m_fixedCols) updateFrozenGeometry();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int size) {
+        for (QTableView* v : {m_frozenTop, m_frozenLeft, m_frozenCorner})
+            if (v) v->setRowHeight(r, size);
+        if (r < m_fixedRows) updateFrozenGeometry();
+    });
+    for (QScrollBar* sb : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(sb, &QScrollBar::valueChanged, this, &FlexGrid::syncFrozenScroll);
+        connect(sb, &QScrollBar::rangeChanged, this, &FlexGrid::syncFrozenScroll);
+    }
+
+    setRows(2);
+    setCols(2);
+    setFixedRows(1);
+    setFixedCols(1);
+}
+
+FlexGrid::~FlexGrid() {
+    // The frozen views share this grid's model and selection; let them go first.
+    delete m_frozenCorner;
+    delete m_frozenLeft;
+    delete m_frozenTop;
+}
+
+// ---- size ----
+
+int FlexGrid::Rows() const { return rowCount(); }
+int FlexGrid::Cols() const { return columnCount(); }
+int FlexGrid::FixedRows() const { return m_fixedRows; }
+int FlexGrid::FixedCols() const { return m_fixedCols; }
+
+void FlexGrid::setRows(int n) {
+    n = std::max(n, 0);
+    const int old = rowCount();
+    if (n == old) return;
+    setRowCount(n);
+    m_rowTwips.resize(static_cast<std::size_t>(n), -1);
+    if (m_fixedRows > n) m_fixedRows = n;
+    if (n > old) {
+        restyle(old, n, 0, columnCount());
+    } else {
+        for (auto it = m_mergeRows.begin(); it != m_mergeRows.end();)
+            it = *it >= n ? m_mergeRows.erase(it) : std::next(it);
+        updateAllSpans();
+    }
+    updateFrozenViews();
+}
+
+void FlexGrid::setCols(int n) {
+    n = std::max(n, 0);
+    const int old = columnCount();
+    if (n == old) return;
+    setColumnCount(n);
+    m_colTwips.resize(static_cast<std::size_t>(n), -1);
+    if (m_fixedCols > n) m_fixedCols = n;
+    for (auto it = m_leftCols.begin(); it != m_leftCols.end();)
+        it = *it >= n ? m_leftCols.erase(it) : std::next(it);
+    if (n > old) restyle(0, rowCount(), old, n);
+    updateAllSpans();
+    updateFrozenViews();
+}
+
+void FlexGrid::setFixedRows(int n) {
+    n = std::clamp(n, 0, rowCount());
+    const int old = m_fixedRows;
+    if (n == old) return;
+    m_fixedRows = n;
+    restyle(std::min(old, n), std::max(old, n), 0, columnCount());
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && isFixedCell(cur.row(), cur.column())) setCurrentIndex(QModelIndex());
+    updateFrozenViews();
+}
+
+void FlexGrid::setFixedCols(int n) {
+    n = std::clamp(n, 0, columnCount());
+    const int old = m_fixedCols;
+    if (n == old) return;
+    m_fixedCols = n;
+    restyle(0, rowCount(), std::min(old, n), std::max(old, n));
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && isFixedCell(cur.row(), cur.column())) setCurrentIndex(QModelIndex());
+    updateAllSpans();  // runs stop at the fixed columns' edge
+    updateFrozenViews();
+}
+
+// ---- cells ----
+
+void FlexGrid::styleItem(QTableWidgetItem* it, int r, int c) const {
+    const bool fixed = isFixedCell(r, c);
+    const Qt::ItemFlags flags = fixed ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (it->flags() != flags) it->setFlags(flags);
+    const QVariant own = it->data(kVbColorRole);
+    if (own.isValid())
+        it->setData(Qt::BackgroundRole, QBrush(VbToQColor(own.toUInt())));
+    else if (fixed)
+        it->setData(Qt::BackgroundRole, QBrush(VbToQColor(VbButtonFace)));
+    else if (it->data(Qt::BackgroundRole).isValid())
+        it->setData(Qt::BackgroundRole, QVariant());
+}
+
+QTableWidgetItem* FlexGrid::cellItem(int r, int c) {
+    QTableWidgetItem* it = item(r, c);
+    if (!it) {
+        it = new QTableWidgetItem;
+        styleItem(it, r, c);
+        setItem(r, c, it);
+    }
+    return it;
+}
+
+// Fixed cells always have an item, so that they are drawn and flagged as
+// such; other cells get one when they get a text or a colour.
+void FlexGrid::restyle(int r0, int r1, int c0, int c1) {
+    for (int r = r0; r < r1; ++r) {
+        for (int c = c0; c < c1; ++c) {
+            if (QTableWidgetItem* it = item(r, c))
+                styleItem(it, r, c);
+            else if (isFixedCell(r, c))
+                cellItem(r, c);
+        }
+    }
+}
+
+QString FlexGrid::TextMatrix(int r, int c) const {
+    if (!inRange(r, c)) return QString();
+    const QTableWidgetItem* it = item(r, c);
+    return it ? it->text() : QString();
+}
+
+void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
+    if (!inRange(r, c)) return;
+    if (QTableWidgetItem* it = item(r, c)) {
+        if (it->text() == text) return;
+        it->setText(text);
+    } else {
+        if (text.isEmpty()) return;
+        auto* fresh = new QTableWidgetItem(text);
+        styleItem(fresh, r, c);
+        setItem(r, c, fresh);
+    }
+    if (rowMerges(r)) updateRowSpans(r);
+}
+
+int FlexGrid::ColWidth(int c) const {
+    if (c < 0 || c >= columnCount()) return 0;
+    const int own = ownTwips(m_colTwips, c);
+    return own >= 0 ? own : static_cast<int>(TwipsOf(columnWidth(c)));
+}
+
+void FlexGrid::setColWidth(int c, int twips) {
+    if (c < 0 || c >= columnCount()) return;
+    setOwnTwips(m_colTwips, c, twips);
+    setColumnWidth(c, twips >= 0 ? Tw(twips) : horizontalHeader()->defaultSectionSize());
+}
+
+int FlexGrid::RowHeight(int r) const {
+    if (r < 0 || r >= rowCount()) return 0;
+    const int own = ownTwips(m_rowTwips, r);
+    return own >= 0 ? own : static_cast<int>(TwipsOf(rowHeight(r)));
+}
+
+void FlexGrid::setRowHeight(int r, int twips) {
+    if (r < 0 || r >= rowCount()) return;
+    setOwnTwips(m_rowTwips, r, twips);
+    QTableWidget::setRowHeight(r, twips >= 0 ? Tw(twips) : verticalHeader()->defaultSectionSize());
+}
+
+void FlexGrid::setCellBackColor(int r, int c, std::uint32_t vbColor) {
+    if (!inRange(r, c)) return;
+    QTableWidgetItem* it = cellItem(r, c);
+    it->setData(kVbColorRole, QVariant::fromValue<uint>(vbColor));
+    styleItem(it, r, c);
+}
+
+std::uint32_t FlexGrid::CellBackColor(int r, int c) const {
+    if (!inRange(r, c)) return 0;
+    if (const QTableWidgetItem* it = item(r, c)) {
+        const QVariant own = it->data(kVbColorRole);
+        if (own.isValid()) return own.toUInt();
+    }
+    return isFixedCell(r, c) ? VbButtonFace : VbRGB(255, 255, 255);
+}
+
+void FlexGrid::setColAlignmentLeft(int c) {
+    if (c < 0 || c >= columnCount() || m_leftCols.contains(c)) return;
+    m_leftCols.insert(c);
+    viewport()->update();
+    for (QTableView* v : {m_frozenTop, m_frozenLeft, m_frozenCorner})
+        if (v) v->viewport()->update();
+}
+
+void FlexGrid::Clear() {
+    const int rows = rowCount(), cols = columnCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            QTableWidgetItem* it = item(r, c);
+            if (!it) continue;
+            if (!it->text().isEmpty()) it->setText(QString());
+            if (it->data(kVbColorRole).isValid()) {
+                it->setData(kVbColorRole, QVariant());
+                styleItem(it, r, c);
+            }
+        }
+    }
+    updateAllSpans();
+}
+
+// ---- merging ----
+
+void FlexGrid::setMergeCells(bool on) {
+    if (m_mergeCells == on) return;
+    m_mergeCells = on;
+    updateAllSpans();
+}
+
+void FlexGrid::setMergeRow(int r, bool on) {
+    if (r < 0 || r >= rowCount()) return;
+    if (on) m_mergeRows.insert(r);
+    else m_mergeRows.remove(r);
+    updateRowSpans(r);
+}
+
+void FlexGrid::applySpan(int r, int c, int rowSpan, int colSpan) {
+    setSpan(r, c, rowSpan, colSpan);
+    for (QTableView* v : {m_frozenTop, m_frozenLeft, m_frozenCorner})
+        if (v) v->setSpan(r, c, rowSpan, colSpan);
+}
+
+void FlexGrid::updateRowSpans(int r) {
+    QList<QPair<int, int>> runs;  // first column and length, length > 1
+    if (rowMerges(r)) {
+        const int cols = columnCount();
+        int c = 0;
+        while (c < cols) {
+            const QString text = TextMatrix(r, c);
+            const int limit = c < m_fixedCols ? m_fixedCols : cols;
+            int e = c + 1;
+            if (!text.isEmpty())
+                while (e < limit && TextMatrix(r, e) == text) ++e;
+            if (e - c > 1) runs.append({c, e - c});
+            c = e;
+        }
+    }
+    const QList<QPair<int, int>> old = m_spans.value(r);
+    if (old == runs) return;
+    for (const auto& [c, len] : old) applySpan(r, c, 1, 1);
+    for (const auto& [c, len] : runs) applySpan(r, c, 1, len);
+    if (runs.isEmpty()) m_spans.remove(r);
+    else m_spans.insert(r, runs);
+}
+
+void FlexGrid::updateAllSpans() {
+    // Row and column changes move or cut Qt's spans; start again from none.
+    if (!m_spans.isEmpty()) {
+        clearSpans();
+        for (QTableView* v : {m_frozenTop, m_frozenLeft, m_frozenCorner})
+            if (v) v->clearSpans();
+        m_spans.clear();
+    }
+    if (!m_mergeCells) return;
+    for (int r : m_mergeRows) updateRowSpans(r);
+}
+
+void FlexGrid::moveRowToEnd(int r) {
+    const int rows = rowCount(), cols = columnCount();
+    if (r < 0 || r >= rows - 1) return;
+    QList<QTableWidgetItem*> taken(cols);
+    for (int c = 0; c < cols; ++c) taken[c] = takeItem(r, c);
+    m_rowTwips.resize(static_cast<std::size_t>(rows), -1);
+    const int height = m_rowTwips[static_cast<std::size_t>(r)];
+    removeRow(r);
+    insertRow(rows - 1);
+    for (int c = 0; c < cols; ++c)
+        if (taken[c]) setItem(rows - 1, c, taken[c]);
+    m_rowTwips.erase(m_rowTwips.begin() + r);
+    m_rowTwips.push_back(-1);
+    setRowHeight(rows - 1, height);
+
+    QSet<int> merged;
+    for (int m : std::as_const(m_mergeRows)) merged.insert(m == r ? rows - 1 : (m > r ? m - 1 : m));
+    m_mergeRows = merged;
+
+    // Rows that changed between fixed and not need their look redone.
+    if (r < m_fixedRows) restyle(r, rows, 0, cols);
+    else restyle(rows - 1, rows, 0, cols);
+    updateAllSpans();
+}
+
+int FlexGrid::WidthTwips() const { return static_cast<int>(TwipsOf(width())); }
+int FlexGrid::HeightTwips() const { return static_cast<int>(TwipsOf(height())); }
+
+// ---- fixed cells: clicks, keys, scrolling ----
+
+void FlexGrid::fixedCellPressed(const QModelIndex& index) {
+    m_fixedPress = index;
+    if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+}
+
+void FlexGrid::fixedCellReleased(const QModelIndex& index) {
+    const QPersistentModelIndex pressed = m_fixedPress;
+    m_fixedPress = QPersistentModelIndex();
+    // Reported like any click, without making the cell current.
+    if (pressed.isValid() && index == pressed) emit clicked(index);
+}
+
+void FlexGrid::fixedCellDoubleClicked(const QModelIndex& index) {
+    m_fixedPress = index;
+    if (index.isValid()) emit doubleClicked(index);
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* e) {
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (index.isValid() && isFixedCell(index.row(), index.column())) {
+        fixedCellPressed(index);
+        e->accept();
+        return;
+    }
+    m_fixedPress = QPersistentModelIndex();
+    QTableWidget::mousePressEvent(e);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_fixedPress.isValid()) {
+        fixedCellReleased(indexAt(e->position().toPoint()));
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(e);
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (index.isValid() && isFixedCell(index.row(), index.column())) {
+        fixedCellDoubleClicked(index);
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(e);
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
+    if (m_fixedPress.isValid()) {
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseMoveEvent(e);
+}
+
+QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    if (!next.isValid() || !isFixedCell(next.row(), next.column())) return next;
+    const int r = std::max(next.row(), m_fixedRows);
+    const int c = std::max(next.column(), m_fixedCols);
+    if (r >= rowCount() || c >= columnCount()) return currentIndex();
+    return model()->index(r, c);
+}
+
+void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableWidget::scrollTo(index, hint);
+    if (!index.isValid() || isFixedCell(index.row(), index.column())) return;
+    // Keep the cell clear of the frozen rows and columns.
+    const QRect rect = visualRect(index);
+    const int top = m_frozenTop ? m_frozenTop->height() : 0;
+    const int left = m_frozenLeft ? m_frozenLeft->width() : 0;
+    if (rect.top() < top) verticalScrollBar()->setValue(verticalScrollBar()->value() - (top - rect.top()));
+    if (rect.left() < left)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (left - rect.left()));
+}
+
+// ---- frozen views ----
+
+QTableView* FlexGrid::makeFrozenView() {
+    auto* v = new FlexFrozenView(this);
+    v->setModel(model());
+    QItemSelectionModel* own = v->selectionModel();
+    v->setSelectionModel(selectionModel());
+    delete own;
+    v->setItemDelegate(new FlexDelegate(&m_leftCols, v));
+    v->horizontalHeader()->hide();
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setMinimumSectionSize(0);
+    v->verticalHeader()->setMinimumSectionSize(0);
+    v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+    v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    v->setFocusPolicy(Qt::NoFocus);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setShowGrid(showGrid());
+    v->setGridStyle(gridStyle());
+    v->setWordWrap(false);
+    v->setTextElideMode(Qt::ElideNone);
+    for (int c = 0; c < columnCount(); ++c)
+        if (ownTwips(m_colTwips, c) >= 0) v->setColumnWidth(c, columnWidth(c));
+    for (int r = 0; r < rowCount(); ++r)
+        if (ownTwips(m_rowTwips, r) >= 0) v->setRowHeight(r, rowHeight(r));
+    for (auto it = m_spans.cbegin(); it != m_spans.cend(); ++it)
+        for (const auto& [c, len] : it.value()) v->setSpan(it.key(), c, 1, len);
+    connect(v->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncFrozenScroll);
+    connect(v->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncFrozenScroll);
+    v->show();
+    return v;
+}
+
+void FlexGrid::updateFrozenViews() {
+    const auto keep = [this](QTableView*& v, bool wanted) {
+        if (wanted && !v) v = makeFrozenView();
+        if (!wanted && v) {
+            delete v;
+            v = nullptr;
+        }
+    };
+    keep(m_frozenTop, m_fixedRows > 0);
+    keep(m_frozenLeft, m_fixedCols > 0);
+    keep(m_frozenCorner, m_fixedRows > 0 && m_fixedCols > 0);
+    if (m_frozenCorner) m_frozenCorner->raise();
+    updateFrozenGeometry();
+    syncFrozenScroll();
+}
+
+int FlexGrid::fixedRowsHeightPx() const {
+    int h = 0;
+    for (int r = 0; r < m_fixedRows; ++r) h += rowHeight(r);
+    return h;
+}
+
+int FlexGrid::fixedColsWidthPx() const {
+    int w = 0;
+    for (int c = 0; c < m_fixedCols; ++c) w += columnWidth(c);
+    return w;
+}
+
+void FlexGrid::updateFrozenGeometry() {
+    if (!m_frozenTop && !m_frozenLeft) return;
+    const QRect vp = viewport()->geometry();
+    const int h = std::min(fixedRowsHeightPx(), vp.height());
+    const int w = std::min(fixedColsWidthPx(), vp.width());
+    if (m_frozenTop) m_frozenTop->setGeometry(vp.x(), vp.y(), vp.width(), h);
+    if (m_frozenLeft) m_frozenLeft->setGeometry(vp.x(), vp.y(), w, vp.height());
+    if (m_frozenCorner) m_frozenCorner->setGeometry(vp.x(), vp.y(), w, h);
+}
+
+void FlexGrid::syncFrozenScroll() {
+    if (m_frozenTop) {
+        m_frozenTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+        m_frozenTop->verticalScrollBar()->setValue(0);
+    }
+    if (m_frozenLeft) {
+        m_frozenLeft->horizontalScrollBar()->setValue(0);
+        m_frozenLeft->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    }
+}
+
+void FlexGrid::resizeEvent(QResizeEvent* e) {
+    QTableWidget::resizeEvent(e);
+    updateFrozenGeometry();
+}
+
+void FlexGrid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    updateFrozenGeometry();
+}

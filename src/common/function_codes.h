@@ -1,0 +1,22 @@
+#pragma once
+// The scanner's channel function codes, the sensor type lists, and the one
+// mapping between function codes and the instrument's quoted SCPI names.
+#include <QString>
+
+// The 12 function codes in the order the Set Device window offers them;
+// entry 12 stays empty.
+extern QString FunctionNames[13];
+// RTD types for TEMP and 4W,TEMP channels; entry 8 stays empty.
+extern QString RtdTypes[9];
+// Thermocouple types for TCOUPL channels; entry 7 stays empty.
+extern QString ThermocoupleTypes[8];
+// Result of the last MapFunctionName call; empty until the first call.
+extern QString FuncName;
+
+// Fills the three lists; called once at start-up.
+void FillFunctionLists();
+
+// A function code gives its quoted SCPI name, a quoted SCPI name gives its
+// code, any other text is copied unchanged. The result goes to FuncName.
+// Whole-text, case-sensitive comparisons; nothing is trimmed.
+void MapFunctionName(const QString& text);

@@ -1,0 +1,45 @@
+#pragma once
+// An editable combo box with the change handling the program's windows rely
+// on: a text set by the program runs Change just as the operator's typing does
+// (once per keystroke); setting the text already held runs nothing; emptying
+// the list runs nothing; adding items selects nothing. Choosing an entry, by
+// the operator from the list or by the program through setListIndex, runs
+// Click and not Change.
+#include <QComboBox>
+
+class VbCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit VbCombo(QWidget* parent = nullptr);
+
+    int ListCount() const;
+    // Entry i; an empty text outside the list.
+    QString List(int i) const;
+    // The chosen entry; -1 after typing, after Clear, and while the text was
+    // set by the program to a text that matches no entry.
+    int ListIndex() const;
+    // Chooses entry i: its text becomes the text and Click runs. -1 empties
+    // the text and chooses nothing, running nothing; other values are ignored.
+    void setListIndex(int i);
+
+    QString Text() const;
+    // Runs Change unless the text is already s. The entry with exactly this
+    // text (the first, case-sensitive) becomes the list index, else -1.
+    void setText(const QString& s);
+
+    // Appends an entry; selects nothing, runs nothing.
+    void AddItem(const QString& s);
+    // Empties the list and the text; runs nothing.
+    void Clear();
+
+signals:
+    void Change();
+    void Click();
+
+private:
+    void onTextEdited();
+    void onActivated(int i);
+    void setQtIndexQuietly(int i);
+
+    int m_listIndex = -1;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The live chart's geometry as plain functions: how a channel's history is
+// kept and which lines its trace is made of. Positions are in twips, origin
+// at the chart's top left, y downward.
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "live_display/chart_picture.h"
+
+namespace livechart {
+
+// History entries drawn per channel (entries 0 to 161; 0 is the newest).
+inline constexpr int kMaxPoints = 162;
+// Largest vertical step of one line; a farther target is approached in such steps.
+inline constexpr double kStepBound = 9.9E8;
+// Grid rows and point steps across the chart.
+inline constexpr int kGridRows = 15;
+inline constexpr int kPointSteps = 160;
+
+// Points drawn for a device that has received `rowCount` scans in this run:
+// the count, at most 162; none for 0 or less.
+int PointCount(double rowCount);
+
+// Moves entries PointCount(rowCount) down to 1 one place older and puts
+// `newest` at entry 0. `history` holds at least kMaxPoints + 1 entries.
+void PushHistory(double* history, double rowCount, double newest);
+
+// Twips per unit of value for a channel: one grid row (height / 15) per
+// division. Nothing when the division is not a positive number: such a
+// channel is not drawn.
+std::optional<double> ChannelYScale(const QString& division, double height);
+// The value on the zero line; nothing when the text is not a number.
+std::optional<double> ChannelOffsetValue(const QString& offset);
+
+// One channel's trace: a pen walk from one step left of the chart on the zero
+// line through points k = 0 .. points - 1, each XStep further right. Every
+// line is passed and every pen position kept in single precision; a vertical
+// step beyond kStepBound is cut to kStepBound (see the note in the .cpp).
+struct Trace {
+    std::vector<ChartSegment> segments;
+    double penX = 0, penY = 0;  // where the pen ended
+    double traceDy = 0;         // the last point's height above the pen it started from
+};
+Trace TraceSegments(const double* history, int points, double baseY, double xStep, double yScale, double offset);
+
+}  // namespace livechart

@@ -1,0 +1,31 @@
+#pragma once
+// Record files made and read outside the program: the sqlite3 C library to
+// lay down a record as an earlier run would have left it, the sqlite3 shell
+// to read it back as a user would.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A record file with table DATA (NUM, Time, Ch1 to Ch20, all text), one row
+// per entry of nums (nullopt: NUM is Null). Time and channels are filled.
+void WriteRecordFile(const QString& path, const std::vector<std::optional<std::string>>& nums);
+// NUM texts "1" to "n".
+std::vector<std::optional<std::string>> NumberedRows(int n);
+
+// Runs /usr/bin/sqlite3 on the file with one SQL text; one entry per output
+// line ("|" between columns, NULL shown as "<null>").
+QStringList SqliteShell(const QString& path, const QString& sql);
+
+QByteArray FileBytes(const QString& path);
+
+// Device slot `slot` at list position `li` with a card of `channels`
+// channels, every channel of the given function, no value yet (" ").
+// Also lists the device name in the main window's device list.
+void SetUpDevice(int slot, int li, int channels, const QString& function = QStringLiteral("DCV"));
+
+// Readable texts in test failures.
+#include <ostream>
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
