@@ -13,7 +13,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -128,89 +132,146 @@ void FetchOnce() {
     forms::main().FetchReadings(slot);
 }
 
-// Per row: everything from the "fetch?" reply to the stored row.
-void BM_ScanRow(benchmark::State& state) {
-    const int channels = static_cast<int>(state.range(0));
-    const auto record = static_cast<Record>(state.range(1));
+// The same row as the program writes it, inserted with the sqlite3 library
+// itself at the durability of the records: rollback journal, full sync, one
+// row per commit.
+class RawInserter {
+public:
+    explicit RawInserter(const QString& path) {
+        sqlite3_open(QFile::encodeName(path).constData(), &db_);
+        Exec(db_, "PRAGMA journal_mode=DELETE");
+        Exec(db_, "PRAGMA synchronous=FULL");
+        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_prepare_v2(db_, kInsert, -1, &insert_, nullptr);
+    }
+    ~RawInserter() {
+        sqlite3_finalize(insert_);
+        sqlite3_close(db_);
+    }
+    bool Rows(int channels, int n) {
+        for (int r = 0; r < n; ++r) {
+            const std::vector<std::string> row = RecordRow(channels, num_++);
+            for (int f = 0; f < 22; ++f) sqlite3_bind_text(insert_, f + 1, row[f].c_str(), -1, SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(insert_);
+            sqlite3_reset(insert_);
+            if (rc != SQLITE_DONE) return false;
+        }
+        return true;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    long long num_ = 1;
+};
+
+// Ready to fetch: one device, past the 160 rows that the scan log and the
+// data table keep, as in a long run.
+void PrepareDevice(int channels) {
     ConnectDevice(channels);
-    Form1& f = forms::main();
-    std::int16_t slot = 0;
-    // Past the 160 rows that the scan log and the data table keep, as in a long run.
     DeviceDatabase[0] = QStringLiteral("0");
     for (int i = 0; i < 4; ++i) FetchOnce();
-    if (record != kNoRecord) {
-        DeviceDatabase[0] = RecordName(channels, record);
-        f.CreateRecordDatabase(slot);
-        f.OpenRecordDatabase(slot);
-        if (!f.RecordDb[0]) {
-            state.SkipWithError("record not opened");
-            return;
-        }
-    }
+}
+
+// Per row: everything from the "fetch?" reply to the row store, without a record.
+void BM_EverythingElse(benchmark::State& state) {
+    PrepareDevice(static_cast<int>(state.range(0)));
     for (auto _ : state) FetchOnce();
     state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRowsPerFetch,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (record != kNoRecord) f.CloseRecordDatabase(slot);
-    DeviceDatabase[0] = QStringLiteral("0");
+}
+BENCHMARK(BM_EverythingElse)->ArgName("channels")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Per row: the same row, inserted with the sqlite3 library itself at the
-// durability of the records (rollback journal, full sync, one row per commit).
-void BM_RawInsert(benchmark::State& state) {
+double SecondsOf(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Per row: the record write, side by side with the raw insert. The disk's
+// pace drifts (other programs, its own caches), so every round measures the
+// three things back to back: kRowsPerFetch rows fetched without the record,
+// the same with it, and as many raw inserts into a file of the same size;
+// the record write of a round is the difference of the first two. Wall time:
+// a row is on disk when its write returns, and waiting for the disk is part
+// of what it costs. Medians over the rounds.
+void BM_RecordWrite(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
     const auto record = static_cast<Record>(state.range(1));
-    const QString path = RawPath(channels, record);
-    if (record == kEmptyRecord) BuildRecord(path, 0);
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    Exec(db, "PRAGMA journal_mode=DELETE");
-    Exec(db, "PRAGMA synchronous=FULL");
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, kInsert, -1, &s, nullptr);
-    long long num = 1;
+    static bool bigBuilt = false;
+    if (record == kBigRecord && !bigBuilt) {
+        std::fprintf(stderr, "building a record of %d rows...\n", kBigRecordRows);
+        BuildRecord(g_dbFolder + QStringLiteral("/RecordBig.mdb"), kBigRecordRows);
+        bigBuilt = true;
+    }
+    PrepareDevice(channels);
+    Form1& f = forms::main();
+    std::int16_t slot = 0;
+    const QString name = RecordName(channels, record);
+    DeviceDatabase[0] = name;
+    f.CreateRecordDatabase(slot);
+    f.OpenRecordDatabase(slot);
+    if (!f.RecordDb[0]) {
+        state.SkipWithError("record not opened");
+        return;
+    }
+    const QString rawPath = RawPath(channels, record);
+    if (record == kEmptyRecord) BuildRecord(rawPath, 0);
+    RawInserter raw(rawPath);
+
+    std::vector<double> write, rawRow, ratio;
     for (auto _ : state) {
-        for (int r = 0; r < kRowsPerFetch; ++r) {
-            const std::vector<std::string> row = RecordRow(channels, num++);
-            for (int fi = 0; fi < 22; ++fi) sqlite3_bind_text(s, fi + 1, row[fi].c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-            sqlite3_reset(s);
-        }
+        DeviceDatabase[0] = QStringLiteral("0");
+        const double without = SecondsOf(FetchOnce);
+        DeviceDatabase[0] = name;
+        const double with = SecondsOf(FetchOnce);
+        bool ok = true;
+        const double inserts = SecondsOf([&] { ok = raw.Rows(channels, kRowsPerFetch); });
+        if (!ok) state.SkipWithError("raw insert failed");
+        write.push_back((with - without) / kRowsPerFetch);
+        rawRow.push_back(inserts / kRowsPerFetch);
+        ratio.push_back(with - without > 0 ? (with - without) / inserts : 0);
+        state.SetIterationTime(with - without);
     }
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRowsPerFetch,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    state.counters["write_us"] = Median(write) * 1e6;
+    state.counters["raw_us"] = Median(rawRow) * 1e6;
+    state.counters["ratio"] = Median(ratio);
+    f.CloseRecordDatabase(slot);
+    DeviceDatabase[0] = QStringLiteral("0");
 }
+BENCHMARK(BM_RecordWrite)
+    ->ArgNames({"channels", "record"})
+    ->Args({10, kEmptyRecord})
+    ->Args({10, kBigRecord})
+    ->Args({20, kEmptyRecord})
+    ->Args({20, kBigRecord})
+    ->Iterations(25)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-void Args(benchmark::internal::Benchmark* b, bool withoutRecord) {
-    for (int channels : {10, 20}) {
-        if (withoutRecord) b->Args({channels, kNoRecord});
-        b->Args({channels, kEmptyRecord});
-        b->Args({channels, kBigRecord});
-    }
-    // Wall time: a record row is on disk when its write returns, and waiting
-    // for the disk is part of what it costs.
-    b->ArgNames({"channels", "record"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_ScanRow)->Apply([](benchmark::internal::Benchmark* b) { Args(b, true); });
-BENCHMARK(BM_RawInsert)->Apply([](benchmark::internal::Benchmark* b) { Args(b, false); });
-
-// Keeps the per-row times for the summary.
+// Keeps the counters of every run for the summary.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            const auto it = r.counters.find("per_row");
-            if (it == r.counters.end() || r.error_occurred) continue;
+            if (r.error_occurred) continue;
             std::string name = r.benchmark_name();
-            if (const auto cut = name.find("/real_time"); cut != std::string::npos) name.erase(cut);
-            perRowUs[name] = it->second.value * 1e6;
+            for (const char* suffix : {"/real_time", "/manual_time", "/iterations:25"})
+                if (const auto cut = name.find(suffix); cut != std::string::npos) name.erase(cut, std::strlen(suffix));
+            for (const auto& [key, counter] : r.counters) values[name + "#" + key] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> perRowUs;
+    double at(const std::string& name, const std::string& counter) const {
+        const auto it = values.find(name + "#" + counter);
+        return it == values.end() ? -1 : it->second;
+    }
+    std::map<std::string, double> values;
 };
 
 }  // namespace
@@ -231,29 +292,22 @@ int main(int argc, char** argv) {
     });
     // The transport's waits cost nothing: only the program's own work is measured.
     platform::setClock(&g_clock);
-    std::fprintf(stderr, "building a record of %d rows...\n", kBigRecordRows);
-    BuildRecord(g_dbFolder + QStringLiteral("/RecordBig.mdb"), kBigRecordRows);
     forms::main();
 
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto at = [&](const char* bench, int channels, int record) {
-        const std::string name = std::string(bench) + "/channels:" + std::to_string(channels) +
-                                 "/record:" + std::to_string(record);
-        const auto it = reporter.perRowUs.find(name);
-        return it == reporter.perRowUs.end() ? -1.0 : it->second;
-    };
-    std::printf("\nPer scan row, microseconds:\n");
+    std::printf("\nPer scan row, microseconds (record write and raw insert: medians of paired rounds):\n");
     std::printf("%-9s %-15s %16s %14s %12s %7s\n", "channels", "record", "everything else", "record write",
                 "raw insert", "ratio");
     for (int channels : {10, 20}) {
-        const double rest = at("BM_ScanRow", channels, kNoRecord);
+        const double rest = reporter.at("BM_EverythingElse/channels:" + std::to_string(channels), "per_row") * 1e6;
         for (int record : {kEmptyRecord, kBigRecord}) {
-            const double write = at("BM_ScanRow", channels, record) - rest;
-            const double raw = at("BM_RawInsert", channels, record);
+            const std::string name =
+                "BM_RecordWrite/channels:" + std::to_string(channels) + "/record:" + std::to_string(record);
             std::printf("%-9d %-15s %16.1f %14.1f %12.1f %7.2f\n", channels,
-                        record == kEmptyRecord ? "first rows" : "1 000 000 rows", rest, write, raw, write / raw);
+                        record == kEmptyRecord ? "first rows" : "1 000 000 rows", rest,
+                        reporter.at(name, "write_us"), reporter.at(name, "raw_us"), reporter.at(name, "ratio"));
         }
     }
     benchmark::Shutdown();

@@ -110,6 +110,8 @@ void ChartPicture::resizeEvent(QResizeEvent*) {
         image_ = QImage(size(), QImage::Format_RGB32);
         image_.fill(palette().color(QPalette::Window));
         QPainter p(&image_);
+        // The background covers the whole new size; what was drawn stays on top.
+        p.drawImage(0, 0, background_);
         p.drawImage(0, 0, old);
     }
 }

@@ -22,10 +22,9 @@
 #include "scan_run/form4.h"
 #include "scan_run/scan_fetch.h"
 
+using namespace scanfetch;
 
 namespace {
-
-using namespace scanfetch;
 
 bool Failed(ViStatus s) { return s != VI_SUCCESS && s != VI_SUCCESS_MAX_CNT; }
 

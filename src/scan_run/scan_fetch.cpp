@@ -30,7 +30,6 @@ QDateTime NowToTheSecond() {
     return QDateTime::fromMSecsSinceEpoch(ms - ((ms % 1000) + 1000) % 1000);
 }
 
-
 QString CleanReading(const QString& part) {
     QString s = part;
     s.remove(QLatin1Char('\n'));

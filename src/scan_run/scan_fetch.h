@@ -1,7 +1,8 @@
 #pragma once
 // How the readings of a "fetch?" reply are dealt out to a device's channels,
-// scan row after scan row, and which sweep stamp a row gets. Kept apart from
-// the window so that the chunk rules can be tested on their own.
+// scan row after scan row, and which sweep stamp a row gets (kept apart from
+// the window so that the chunk rules can be tested on their own); and the run
+// settings as the run and the fetch read them.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,17 @@
 class QCheckBox;
 
 namespace scanfetch {
+
+// The run settings, read from the run settings window's controls each time
+// (the window is loaded hidden on first use).
+bool Ticked(QCheckBox* box);  // value exactly 1: checked, not grey
+bool CountTicked();           // "Stop after N scan"
+bool IntervalTicked();        // "Per Scan Interval"
+bool ScanCountMode();         // the count without the interval: one pass of N readings
+double CountN();              // the leading number of the count text
+
+// The clock's local date and time, to the whole second.
+QDateTime NowToTheSecond();
 
 // What the dealing needs to know about one device.
 struct DeviceLayout {
@@ -30,18 +42,8 @@ struct DeviceLayout {
 // put in front of the next chunk, so that a reading cut by the chunk boundary
 // stays one reading. A row is complete when the readings taken so far are a
 // whole number of sweeps, or reach the count N of the run (the last, partial
-// row of a scan-count run).
-// The run settings, read from the run settings window's controls each time
-// (the window is loaded hidden on first use).
-bool Ticked(QCheckBox* box);  // value exactly 1: checked, not grey
-bool CountTicked();       // "Stop after N scan"
-bool IntervalTicked();    // "Per Scan Interval"
-bool ScanCountMode();     // the count without the interval: one pass of N readings
-double CountN();          // the leading number of the count text
-
-// The clock's local date and time, to the whole second.
-QDateTime NowToTheSecond();
-
+// row of a scan-count run). A NONE channel, and a channel the reply does not
+// reach, gets " "; an empty part takes no reading and leaves its channel's text.
 class ReadingDealer {
 public:
     // Called once per completed row with the readings taken so far.
