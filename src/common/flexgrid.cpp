@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QStyle>
+#include <QPainter>
+#include <QApplication>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -44,6 +47,22 @@ protected:
         QStyledItemDelegate::initStyleOption(opt, index);
         const bool right = !m_leftCols->contains(index.column()) && StrictNumber(opt->text).has_value();
         opt->displayAlignment = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        // A reading is worth more whole and a little smaller than cut off.
+        const int room = opt.rect.width() - 6;
+        const int need = opt.fontMetrics.horizontalAdvance(opt.text);
+        if (room > 0 && need > room && opt.font.pointSizeF() > 0) {
+            const double base = opt.font.pointSizeF();
+            opt.font.setPointSizeF(std::max(base * room / need, base * 0.6));
+            opt.fontMetrics = QFontMetrics(opt.font);
+        }
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
     }
 
 private:

@@ -10,6 +10,7 @@
 
 #include "app/form1.h"
 #include "app/forms.h"
+#include "common/fit_caption.h"
 #include "common/flexgrid.h"
 #include "common/numtext.h"
 #include "common/tables.h"
@@ -77,7 +78,7 @@ Connect::Connect() {
     Label2->setFont(bold);
     Place(Label2, 120, 1440, 1695, 255);
     // Our font runs wider than the one the sizes were made for: never cut a caption.
-    for (QLabel* l : {Label1, Label2}) l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
+    for (QLabel* l : {Label1, Label2}) FitCaption(l, Tw(8760 - 240));
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));

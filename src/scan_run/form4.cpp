@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 #include <algorithm>
 
+#include "common/fit_caption.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/twips.h"
@@ -83,6 +84,10 @@ Form4::Form4() {
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Place(Command1, 240, 2640, 4095, 375);
+    // The pickers start at 2040 twips: the captions may use the room up to them.
+    for (QWidget* box : {static_cast<QWidget*>(at_time), static_cast<QWidget*>(stop_time),
+                         static_cast<QWidget*>(per_scan_interval), static_cast<QWidget*>(stop_after_n_scan)})
+        FitCaption(box, Tw(2040 - 240 - 30));
 
     setTabOrder(at_time, stop_time);
     setTabOrder(stop_time, per_scan_interval);
