@@ -23,10 +23,6 @@
 
 namespace {
 
-void Place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
-}
-
 QToolButton* PictureButton(QWidget* parent, const QString& objectName, const QPixmap& picture,
                            const QString& hint, double left, double top, double width, double height) {
     auto* b = new QToolButton(parent);

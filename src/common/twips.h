@@ -1,5 +1,7 @@
 #pragma once
 // Window geometry is given in twips; the screen has 15 twips per pixel.
+#include <QWidget>
+
 #include "common/numtext.h"
 
 inline constexpr int TwipsPerPixel = 15;
@@ -9,3 +11,8 @@ inline int Tw(double twips) { return static_cast<int>(RoundHalfEven(twips / Twip
 
 // Twips for a length in pixels.
 inline double TwipsOf(int px) { return static_cast<double>(px) * TwipsPerPixel; }
+
+// Puts w at left, top with width and height, all in twips.
+inline void Place(QWidget* w, double left, double top, double width, double height) {
+    w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
+}

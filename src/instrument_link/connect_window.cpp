@@ -27,10 +27,6 @@ constexpr int kListed = 4;  // rows the list shows
 // reuse that last place and are dropped with it.
 constexpr int kLastSearchPosition = kListed;
 
-void Place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
-}
-
 // One command of the search and its reply: no wait, no reaction to a failed
 // status. The read overwrites the start of ReplyBuf only; the caller uses the
 // first RetCount characters.

@@ -7,14 +7,6 @@
 #include "common/twips.h"
 #include "common/vbcombo.h"
 
-namespace {
-
-void Place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
-}
-
-}  // namespace
-
 Form3::Form3() {
     setWindowTitle(QStringLiteral("Set Draw"));
     setFixedSize(Tw(4785), Tw(3360));

@@ -18,10 +18,6 @@
 
 namespace {
 
-void Place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
-}
-
 // 24-hour clock: a start or stop time may lie at any hour of the day.
 const QString kPickerFormat = QStringLiteral("yyyy/MM/dd  HH:mm:ss");
 

@@ -12,10 +12,6 @@
 
 namespace {
 
-void Place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
-}
-
 // The reply without line feeds and surrounding blanks; ReplyBuf keeps the cleaned text.
 QString CleanReply() {
     ReplyBuf.remove(QLatin1Char('\n'));
