@@ -582,5 +582,15 @@ void FlexGrid::resizeEvent(QResizeEvent* e) {
 
 void FlexGrid::updateGeometries() {
     QTableWidget::updateGeometries();
+    // Cell sizes are made to fill the grid's outer size; the frame takes a
+    // pixel or two of that. No scroll bar for so little.
+    constexpr int kSlack = 4;
+    auto policyFor = [](int content, int room) {
+        return content > room && content - room <= kSlack ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    };
+    const Qt::ScrollBarPolicy h = policyFor(horizontalHeader()->length(), viewport()->width());
+    const Qt::ScrollBarPolicy v = policyFor(verticalHeader()->length(), viewport()->height());
+    if (h != horizontalScrollBarPolicy()) setHorizontalScrollBarPolicy(h);
+    if (v != verticalScrollBarPolicy()) setVerticalScrollBarPolicy(v);
     updateFrozenGeometry();
 }

@@ -105,7 +105,11 @@ void DB_SET::Combo1_Change(int Index) {
 void DB_SET::Combo1_Click(int Index) { Combo1_Change(Index); }
 
 void DB_SET::Form_Activate() {
-    for (VbCombo* c : Combo1) c->lineEdit()->deselect();
+    // No highlighted text, and the start of each name in view.
+    for (VbCombo* c : Combo1) {
+        c->lineEdit()->deselect();
+        c->lineEdit()->setCursorPosition(0);
+    }
 }
 
 void DB_SET::OK_Click() { forms::unload<DB_SET>(); }
