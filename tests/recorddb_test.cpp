@@ -2,7 +2,6 @@
 #include "platform/recorddb/recorddb.h"
 
 #include <gtest/gtest.h>
-#include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <signal.h>
@@ -725,14 +724,10 @@ TEST_F(RecordFile, FullDiscGivesAnErrorAndLosesNoCommittedRow) {
 
 namespace {
 
-// Rows appended through the layer with the given NUM texts (nullopt: Null).
-void AppendNums(recorddb::Database& db, const std::vector<std::optional<std::string>>& nums) {
+// Rows appended with the given NUM texts (nullopt: Null).
+void appendNums(recorddb::Database& db, const std::vector<std::optional<std::string>>& nums) {
     auto rs = db.openRecordset("DATA");
-    for (const auto& n : nums) {
-        rs->AddNew();
-        if (n) rs->setField("NUM", *n);
-        rs->Update();
-    }
+    for (const auto& n : nums) addRow(*rs, n);
 }
 
 struct SequenceCase {
@@ -751,34 +746,21 @@ TEST(RecordDbSequence, CountsRowsOutOfSequence) {
         {"not a number", {"1", "x"}, 1},
     };
     for (const auto& c : cases) {
-        QTemporaryDir dir;
-        const std::string path = dir.filePath("r.mdb").toStdString();
-        {
-            auto db = recorddb::engine().CreateDatabase(path);
-            recorddb::TableDef t("DATA");
-            t.appendField("NUM");
-            t.appendField("Time");
-            db->appendTableDef(t);
-            db->Close();
-        }
+        ScratchDir dir;
+        const std::string path = dir.file("r.mdb");
+        makeRecord(path);
         auto db = recorddb::engine().OpenDatabase(path);
-        AppendNums(*db, c.nums);
+        appendNums(*db, c.nums);
         EXPECT_EQ(db->countOutOfSequence("data", "num"), c.expected) << c.name;
     }
 }
 
 TEST(RecordDbSequence, PositionsFollowRowOrderAfterDeletes) {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("r.mdb").toStdString();
-    {
-        auto db = recorddb::engine().CreateDatabase(path);
-        recorddb::TableDef t("DATA");
-        t.appendField("NUM");
-        db->appendTableDef(t);
-        db->Close();
-    }
+    ScratchDir dir;
+    const std::string path = dir.file("r.mdb");
+    makeRecord(path);
     auto db = recorddb::engine().OpenDatabase(path);
-    AppendNums(*db, {"1", "2", "3", "4"});
+    appendNums(*db, {"1", "2", "3", "4"});
     // Remove the first row: rowids no longer start at 1.
     auto rs = db->openRecordset("DATA");
     rs->MoveFirst();

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -19,12 +18,8 @@ namespace {
 // a file name may have.
 constexpr int kMaxNameBytes = 200;
 
+// "007" or " 7" read as 7; a text that is no number is renumbered.
 bool IsNumbered(const std::optional<std::string>& num, long long n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    if (num->size() == std::size_t(end - digits) && num->compare(0, num->size(), digits, end - digits) == 0)
-        return true;
-    // "007" or " 7" read as 7; a text that is no number is renumbered.
     const std::optional<double> v = StrictNumber(QString::fromStdString(*num));
     return v && *v == static_cast<double>(n);
 }
