@@ -48,5 +48,13 @@ inline double ShuntResistance[kSlots][kChannels] = {};
 inline double CurrentOffset[kSlots][kChannels] = {};
 inline std::array<QString, kSlots> ScanTimer;
 
+// The list position of the device in a slot; -1 for a slot or a position
+// outside the tables.
+inline int ListPositionOf(int slot) {
+    if (slot < 0 || slot >= kSlots) return -1;
+    const int li = DeviceIndex[slot];
+    return li >= 0 && li < kListPositions ? li : -1;
+}
+
 // Back to the state before start-up (every text empty, every number 0).
 void ResetSharedTables();

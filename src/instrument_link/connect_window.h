@@ -1,21 +1,42 @@
 #pragma once
 // The Connect window: finds the instruments on the buses, lists those with a
 // scanner card and commits the ticked ones as the connected devices.
+#include <QString>
 #include <array>
 #include <vector>
 
 #include "common/vbform.h"
 
 class FlexGrid;
+class VbCombo;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+
+// The device lists of the other windows, as a commit fills them. Whoever
+// makes the Connect window hands them over (Connect::deviceLists); the
+// window never reaches for the other windows itself.
+class DeviceLists {
+public:
+    virtual ~DeviceLists() = default;
+    // The main window's list: entry i is the serial number of device slot i.
+    virtual const VbCombo& Connected() = 0;
+    // Empties every list, the main window's first.
+    virtual void Clear() = 0;
+    // Appends a device to every list.
+    virtual void Add(const QString& serialNo) = 0;
+    // The main window's device tabs as they stand with no device connected.
+    virtual void ShowNoDevice() = 0;
+};
 
 class Connect : public VbForm {
     Q_OBJECT
 public:
     Connect();
     void Form_Load() override;
+
+    // Set before the load.
+    DeviceLists* deviceLists = nullptr;
 
     // ---- controls ----
     QLabel* Label1 = nullptr;
