@@ -28,8 +28,6 @@ using namespace scanfetch;
 
 namespace {
 
-bool Failed(ViStatus s) { return s != VI_SUCCESS && s != VI_SUCCESS_MAX_CNT; }
-
 constexpr int kPollMs = 200;
 
 // The meter's overload indication (+/-9.9E+37) is not a reading to scale.
@@ -164,16 +162,14 @@ void ScanRun::RunPasses() {
     if (DeviceCount >= 1) {
         const double count = ScanCountMode() ? CountN() : ActiveCount[0];
         QString command = QStringLiteral("rout:scan:count ") + GeneralNumberText(count);
-        std::int16_t first = 0;
-        SendCommand(command, first);
+        SendCommand(command, 0);
     }
 
     for (;;) {
         if (DeviceCount >= 1) {
             const int li = ListPositionOf(0);
             QString command = QStringLiteral("rout:") + (li >= 0 ? ScanModeCommand[li] : QStringLiteral("SCAN"));
-            std::int16_t first = 0;
-            SendCommand(command, first);
+            SendCommand(command, 0);
         }
 
         // The device waits end on Stop. A Stop that came before this pass
@@ -227,7 +223,6 @@ void ScanRun::RunPasses() {
 void ScanRun::ReadChannelFunctions(const std::int16_t& slot) {
     const int li = ListPositionOf(slot);
     if (li < 0) return;
-    std::int16_t device = slot;
     const int n = ChannelCount[li];
     const int half = n / 2;
     for (int c = 0; c < n; ++c) {
@@ -235,7 +230,7 @@ void ScanRun::ReadChannelFunctions(const std::int16_t& slot) {
         // The instrument measures a current as a voltage; only we know it is a current.
         if (IsCurrentChannel(ChannelFunction[li][c])) continue;
         QString command = QStringLiteral("rout:scan:func? %1").arg(k);
-        SendCommand(command, device);
+        SendCommand(command, slot);
         ReplyBuf.remove(QLatin1Char('\n'));
         const QString reply = TrimBlanks(ReplyBuf);
         MapFunctionName(reply);
@@ -243,7 +238,7 @@ void ScanRun::ReadChannelFunctions(const std::int16_t& slot) {
         if (reply.contains(QLatin1String("TEMP"))) {
             // The function query cannot tell a four-wire RTD from a two-wire one.
             QString transducer = QStringLiteral("TEMPerature:TRANsducer? @%1").arg(k);
-            SendCommand(transducer, device);
+            SendCommand(transducer, slot);
             if (TrimBlanks(ReplyBuf).contains(QLatin1String("FRTD"))) ChannelFunction[li][c] = QStringLiteral("4W,TEMP");
         }
         if (k > half && ChannelFunction[li][c - half].contains(QLatin1String("4W")))
@@ -287,14 +282,13 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
     // A device without an active channel takes no reading: nothing to wait
     // for, and its rows could not be counted in sweeps.
     if (!(ActiveCount[slot] > 0)) return ForgetSweeps(slot);
-    std::int16_t device = slot;
 
     // Stop ends the wait, so that a device that never reaches its count
     // cannot hold the run; a count already reached is still fetched.
     if (!ScanCountMode()) {
         for (;;) {
             QString command = QStringLiteral("rout:scan:state?");
-            SendCommand(command, device);
+            SendCommand(command, slot);
             double n = LeadingNumber(ReplyBuf);
             if (n == NextSweepCount[slot]) {
                 NextSweepCount[slot] = NextSweepCount[slot] + static_cast<std::int32_t>(ActiveCount[slot]);
@@ -352,7 +346,6 @@ void ScanRun::StampSweepTime(const std::int16_t& slot) {
 void ScanRun::FetchReadings(const std::int16_t& slot) {
     const int li = ListPositionOf(slot);
     if (li < 0) return;
-    std::int16_t device = slot;
 
     DeviceLayout layout;
     layout.channels = std::clamp<int>(ChannelCount[li], 0, 20);
@@ -372,7 +365,7 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
     };
 
     QString command = QStringLiteral("fetch?");
-    SendCommand(command, device);
+    SendCommand(command, slot);
     for (;;) {
         // A failed read leaves a blank buffer, which is no reading: the fetch
         // ends, and a row it had begun is not stored.
@@ -383,7 +376,7 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
         const QString chunk = more ? ReplyBuf.left(static_cast<int>(std::min<ViUInt32>(RetCount, 1024))) : ReplyBuf;
         dealer.Chunk(chunk, more, storeRow);
         if (!more) break;
-        ReadReply(device);
+        ReadReply(slot);
     }
     if (QListWidget* stamps = window_.SweepStamps(slot)) stamps->clear();
 }
