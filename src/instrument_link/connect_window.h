@@ -35,9 +35,6 @@ public:
     Connect();
     void Form_Load() override;
 
-    // Set before the load.
-    DeviceLists* deviceLists = nullptr;
-
     // ---- controls ----
     QLabel* Label1 = nullptr;
     QPushButton* Command1 = nullptr;  // Find
@@ -45,6 +42,9 @@ public:
     FlexGrid* MSFlexGrid1 = nullptr;  // the instrument list, row p + 1 = list position p
     std::array<QCheckBox*, 7> Check1{};  // tick box p belongs to list position p
     QPushButton* Command2 = nullptr;  // EXIT
+
+    // The other windows' device lists; set before the load.
+    DeviceLists* deviceLists = nullptr;
 
 public slots:
     void Command1_Click();  // Find

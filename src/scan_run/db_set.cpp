@@ -74,7 +74,7 @@ void DB_SET::Form_Load() {
     for (int i = n; i < 4; ++i) Combo1[i]->setVisible(false);
 }
 
-void DB_SET::FillRecordCombo(std::int16_t& row) {
+void DB_SET::FillRecordCombo(const std::int16_t& row) {
     VbCombo* c = Combo1[row];
     c->Clear();
     for (int k = 1; k <= 10; ++k) c->AddItem(QStringLiteral("Record%1").arg(k));

@@ -22,7 +22,7 @@ public:
     std::array<VbCombo*, 4> Combo1{};   // the record choice of device slot i
     QPushButton* OK = nullptr;
 
-    void FillRecordCombo(std::int16_t& row);
+    void FillRecordCombo(const std::int16_t& row);
     void Combo1_Change(int Index);
     void Combo1_Click(int Index);
     void Form_Activate();

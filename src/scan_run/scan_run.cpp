@@ -39,13 +39,6 @@ std::int32_t CountAsInteger(double n) {
                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
-// Channels of the device in a slot, as far as the tables reach.
-int ChannelsOf(int slot) {
-    const int li = ListPositionOf(slot);
-    if (li < 0) return 0;
-    return std::clamp<int>(ChannelCount[li], 0, 20);
-}
-
 // The current through the shunt, from the voltage text. A text that holds no
 // reading (" " of a partial row, overload, anything else) stays as it came.
 QString CurrentText(const QString& volts, double shunt, double offset) {
@@ -348,7 +341,7 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
     if (li < 0) return;
 
     DeviceLayout layout;
-    layout.channels = std::clamp<int>(ChannelCount[li], 0, 20);
+    layout.channels = ChannelsOf(slot);
     for (int c = 0; c < layout.channels; ++c) layout.none[c] = ChannelFunction[li][c].contains(QStringLiteral("NONE"));
     layout.active = static_cast<int>(ActiveCount[slot]);
     layout.count = CountN();
