@@ -120,7 +120,8 @@ TEST_F(RecordDatabaseTest, ExistingRecordsAreRenumberedAndTheRunNumbersOnAfterTh
             EXPECT_EQ(kept, c.firstCh1);
         }
     }
-    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    // Only the rows without NUM are worth a word, and only where there were some.
+    EXPECT_EQ(messages, QStringList{"3 rows without NUM were removed from Record4.mdb."});
 }
 
 TEST_F(RecordDatabaseTest, OpeningACleanRecordLeavesItsFileByteForByte) {

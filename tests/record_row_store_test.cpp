@@ -176,7 +176,7 @@ TEST_F(RowStoreTest, ChoiceChangedDuringARunWritesOnlyToTheRecordTheRunOpened) {
     Prepare(1, "0");
     F().run().ChannelValue[0][0] = "a";
     Store(0);
-    DeviceDatabase[0] = "Record2";  // not opened by this run
+    DeviceDatabase[0] = "Record2";  // not opened by this run: the rows stay in Record1
     DeviceDatabase[1] = "Record3";
     F().run().ChannelValue[0][0] = "b";
     Store(0);
@@ -185,7 +185,7 @@ TEST_F(RowStoreTest, ChoiceChangedDuringARunWritesOnlyToTheRecordTheRunOpened) {
     F().run().ChannelValue[0][0] = "c";
     Store(0);
 
-    EXPECT_EQ(Column("Record1", "NUM || ':' || Ch1"), (QStringList{"1:a", "3:c"}));
+    EXPECT_EQ(Column("Record1", "NUM || ':' || Ch1"), (QStringList{"1:a", "2:b", "3:c"}));
     EXPECT_EQ(QDir(DbFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Record1.mdb"});
     // The grids show every scan.
     EXPECT_EQ(Log(0)->Rows(), 5);

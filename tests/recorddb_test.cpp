@@ -671,6 +671,26 @@ TEST_F(RecordFile, FileMadeReadOnlyDuringUseGivesErrorsAndKeepsItsRows) {
     EXPECT_THROW(addRow(*ro->openRecordset("DATA"), "4"), Error);
 }
 
+// What the run checks before it starts: the fields a row needs, and whether
+// a row can be written at all.
+TEST_F(RecordFile, FieldNamesAndWriteProblemAreToldWithoutWriting) {
+    auto db = open();
+    EXPECT_EQ(db->fieldNames("data"), recordFields());
+    EXPECT_EQ(db->writeProblem(), std::nullopt);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(db->writeProblem(), std::optional<std::string>("the file is read-only"));
+    EXPECT_THROW(db->fieldNames("nosuch"), Error);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+
+    const std::string narrow = dir.file("Narrow.mdb");
+    rawExec(narrow, "CREATE TABLE Data (num TEXT, Time TEXT, Ch1 TEXT)");
+    const std::string before = readBytes(narrow);
+    auto n = recorddb::engine().OpenDatabase(narrow);
+    EXPECT_EQ(n->fieldNames("DATA"), (std::vector<std::string>{"num", "Time", "Ch1"}));
+    n->Close();
+    EXPECT_EQ(readBytes(narrow), before);
+}
+
 // Process-wide file size limit standing in for a full disc.
 class FileSizeLimit {
 public:

@@ -259,7 +259,9 @@ TEST_F(RunModes, MissingRecordDatabaseGivesTheWindowBack) {
     DeviceDatabase[1] = QStringLiteral("Rec/Record2");
     Start();
 
-    EXPECT_EQ(messages, QStringList{"The database is error!!Please choice a database again."});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The database is error!!Please choice a database again.\n"));
+    EXPECT_TRUE(messages[0].contains("Rec/Record2"));
     Form1& f = F();
     EXPECT_FALSE(f.run().RecordDb[0]);  // what this start opened is closed again
     EXPECT_FALSE(f.run().RecordDb[1]);
@@ -268,8 +270,9 @@ TEST_F(RunModes, MissingRecordDatabaseGivesTheWindowBack) {
     EXPECT_TRUE(f.Command5->isEnabled());
     EXPECT_FALSE(f.run().RunInProgress);
     EXPECT_TRUE(f.Connected_to_Instrument->isEnabled());
-    for (auto* in : instruments) EXPECT_TRUE(Commands(in, "rout:scan:count").isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(DbFolder() + "/Record1.mdb"));
+    // Refused before anything was sent or made.
+    for (auto* in : instruments) EXPECT_TRUE(Commands(in, "rout:").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(DbFolder() + "/Record1.mdb"));
 }
 
 TEST_F(RunModes, MissingRecordFolderIsReportedOnce) {
@@ -277,7 +280,9 @@ TEST_F(RunModes, MissingRecordFolderIsReportedOnce) {
     DeviceDatabase[0] = QStringLiteral("Record3");
     ASSERT_TRUE(QDir(DbFolder()).removeRecursively());
     Start();
-    EXPECT_EQ(messages, QStringList{"The database is error!!Please choice a database again."});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The database is error!!Please choice a database again.\n"));
+    EXPECT_TRUE(messages[0].contains("Record3.mdb"));
     EXPECT_TRUE(F().Command3->isEnabled());
     EXPECT_TRUE(instruments[0]->received().find("rout:scan:count") == std::string::npos);
 }

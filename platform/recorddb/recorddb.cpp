@@ -672,6 +672,21 @@ long long Database::countOutOfSequence(std::string_view table, std::string_view 
     });
 }
 
+std::vector<std::string> Database::fieldNames(std::string_view table) {
+    checkedName(table, "table");
+    Connection& c = *d_->conn;
+    return c.guarded("fieldNames", [&] {
+        c.checkPresent("fieldNames");
+        return c.table(table, "fieldNames")->columns;
+    });
+}
+
+std::optional<std::string> Database::writeProblem() {
+    Connection& c = *d_->conn;
+    c.requireOpen("writeProblem");
+    return c.writeProblem();
+}
+
 void Database::BeginTrans() {
     Connection& c = *d_->conn;
     c.guarded("BeginTrans", [&] {

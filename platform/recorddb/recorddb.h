@@ -112,6 +112,11 @@ public:
     // Rows whose field is Null or does not read, as a number, as its 1-based
     // position in row order; 0 means the column counts 1..n. One query, no writes.
     long long countOutOfSequence(std::string_view table, std::string_view field);
+    // The table's field names, in table order, as the file spells them.
+    std::vector<std::string> fieldNames(std::string_view table);
+    // Why a row could not be written to the file now (read-only, removed),
+    // or nullopt when it can.
+    std::optional<std::string> writeProblem();
 
     // One transaction at a time; CommitTrans that fails rolls back and throws.
     void BeginTrans();

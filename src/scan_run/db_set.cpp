@@ -1,6 +1,7 @@
 #include "scan_run/db_set.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -18,6 +19,11 @@
 namespace {
 constexpr double kGridLeft = 0;
 constexpr double kGridTop = 120;
+const QString kPrompt = QStringLiteral("Please choice a datebase");
+
+// A name with "Record" that cannot be a record file name: the operator meant
+// a record and has to be told it will not be one.
+bool IsRefusedRecordName(const QString& t) { return t.contains(QStringLiteral("Record")) && !IsRecordName(t); }
 }  // namespace
 
 DB_SET::DB_SET() {
@@ -39,12 +45,19 @@ DB_SET::DB_SET() {
         Combo1[i] = c;
         connect(c, &VbCombo::Change, this, [this, i] { Combo1_Change(i); });
         connect(c, &VbCombo::Click, this, [this, i] { Combo1_Click(i); });
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, i] { Combo1_EditingFinished(i); });
     }
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(0, Tw(2160), Tw(5175), Tw(495));
     connect(OK, &QPushButton::clicked, this, &DB_SET::OK_Click);
+
+    RunNote = new QLabel(QStringLiteral("Run in progress: changes apply from the next run."), this);
+    RunNote->setObjectName(QStringLiteral("RunNote"));
+    RunNote->setAccessibleName(RunNote->text());
+    RunNote->setGeometry(0, Tw(kGridTop + 1815), Tw(5175), Tw(2160 - kGridTop - 1815));
+    RunNote->setVisible(false);
 }
 
 void DB_SET::Form_Load() {
@@ -72,6 +85,7 @@ void DB_SET::Form_Load() {
         c->raise();
     }
     for (int i = n; i < 4; ++i) Combo1[i]->setVisible(false);
+    ShowRunInProgress(forms::main().run().RunInProgress);
 }
 
 void DB_SET::FillRecordCombo(const std::int16_t& row) {
@@ -79,16 +93,17 @@ void DB_SET::FillRecordCombo(const std::int16_t& row) {
     c->Clear();
     for (int k = 1; k <= 10; ++k) c->AddItem(QStringLiteral("Record%1").arg(k));
     c->AddItem(QStringLiteral("NONE"));
-    c->setText(DeviceDatabase[row] != QStringLiteral("0") ? DeviceDatabase[row]
-                                                         : QStringLiteral("Please choice a datebase"));
+    c->setText(DeviceDatabase[row] != QStringLiteral("0") ? DeviceDatabase[row] : kPrompt);
 }
 
 void DB_SET::Combo1_Change(int Index) {
     const QString t = Combo1[Index]->Text();
+    if (t != toldRefused_[Index]) toldRefused_[Index].clear();
     // A text that cannot be a plain record file name is refused just like one
     // without "Record": it would otherwise name a file outside the record folder.
     if (!IsRecordName(t)) {
         DeviceDatabase[Index] = QStringLiteral("0");
+        ShowRecordState(Index);
         return;
     }
     const int devices = std::min(forms::main().Combo1->ListCount(), kSlots);
@@ -100,7 +115,30 @@ void DB_SET::Combo1_Change(int Index) {
             break;
         }
     }
+    ShowRecordState(Index);
 }
+
+void DB_SET::Combo1_EditingFinished(int Index) {
+    const QString t = Combo1[Index]->Text();
+    // Once per refused text: the box itself takes the focus and ends the edit again.
+    if (!IsRefusedRecordName(t) || toldRefused_[Index] == t) return;
+    toldRefused_[Index] = t;
+    MsgBox(QStringLiteral("\"%1\" cannot be a record name: a record name is one plain file name, without "
+                          "\"/\", \"\\\", \"..\", a leading \".\" or control characters, of at most 200 bytes.\n"
+                          "%2 will not be recorded.")
+               .arg(t, forms::main().Combo1->List(Index)));
+}
+
+void DB_SET::ShowRecordState(int Index) {
+    FlexGrid* g = MSFlexGrid1;
+    if (Index + 1 >= g->Rows()) return;
+    const QString t = Combo1[Index]->Text();
+    const bool notRecorded = DeviceDatabase[Index] == QStringLiteral("0") && t != QStringLiteral("NONE") && t != kPrompt;
+    const QString device = forms::main().Combo1->List(Index);
+    g->setTextMatrix(Index + 1, 0, notRecorded ? device + QStringLiteral(" (not recorded)") : device);
+}
+
+void DB_SET::ShowRunInProgress(bool running) { RunNote->setVisible(running); }
 
 void DB_SET::Combo1_Click(int Index) { Combo1_Change(Index); }
 

@@ -7,7 +7,10 @@
 
 #include "common/vbform.h"
 
+#include <QString>
+
 class FlexGrid;
+class QLabel;
 class QPushButton;
 class VbCombo;
 
@@ -21,13 +24,25 @@ public:
     FlexGrid* MSFlexGrid1 = nullptr;    // row i + 1 = device slot i
     std::array<VbCombo*, 4> Combo1{};   // the record choice of device slot i
     QPushButton* OK = nullptr;
+    // Shown while a run is in progress: the run keeps the records it opened.
+    QLabel* RunNote = nullptr;
 
     void FillRecordCombo(const std::int16_t& row);
     void Combo1_Change(int Index);
     void Combo1_Click(int Index);
+    // The operator has finished editing a combo's text (Enter or focus gone).
+    void Combo1_EditingFinished(int Index);
     void Form_Activate();
     void OK_Click();
 
+    void ShowRunInProgress(bool running);
+
 protected:
     void changeEvent(QEvent* e) override;
+
+private:
+    // The device's grid row says when its combo shows a name it will not record into.
+    void ShowRecordState(int Index);
+    // The refused name each combo has already been told about.
+    std::array<QString, 4> toldRefused_;
 };

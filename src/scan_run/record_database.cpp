@@ -1,10 +1,15 @@
 #include "scan_run/record_database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
+#include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/program_env.h"
 #include "platform/recorddb/recorddb.h"
@@ -47,11 +52,41 @@ QString RecordFilePath(const QString& name) {
 
 std::string RecordFileArg(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-void RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
+std::optional<QString> RecordWriteProblem(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        const QFileInfo folder(file.absolutePath());
+        if (!folder.isDir()) return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
+        if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
+            return QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(folder.filePath()));
+        return std::nullopt;
+    }
+    try {
+        auto db = recorddb::engine().OpenDatabase(RecordFileArg(path));
+        if (const auto problem = db->writeProblem()) return QString::fromStdString(*problem);
+        // The journal is made beside the file at every write.
+        if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0)
+            return QStringLiteral("its folder cannot be written");
+        const std::vector<std::string> have = db->fieldNames(kRecordTable);
+        for (const QString& need : RecordFieldNames()) {
+            const bool found = std::any_of(have.begin(), have.end(), [&](const std::string& f) {
+                return QString::fromStdString(f).compare(need, Qt::CaseInsensitive) == 0;
+            });
+            if (!found) return QStringLiteral("its table %1 has no field %2").arg(QLatin1String(kRecordTable), need);
+        }
+        db->Close();
+    } catch (const recorddb::Error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return std::nullopt;
+}
+
+long long RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
     // One query decides whether anything needs writing, so that looking at a
     // clean record leaves its file untouched.
-    if (db.countOutOfSequence(kRecordTable, "NUM") == 0) return;
+    if (db.countOutOfSequence(kRecordTable, "NUM") == 0) return 0;
 
+    long long removed = 0;
     db.BeginTrans();
     try {
         long long n = 0;
@@ -59,6 +94,7 @@ void RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
             const std::optional<std::string> num = rs.field("NUM");
             if (!HasNum(num)) {
                 rs.Delete();
+                ++removed;
                 continue;
             }
             ++n;
@@ -69,6 +105,7 @@ void RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
             }
         }
         db.CommitTrans();
+        return removed;
     } catch (...) {
         try {
             db.Rollback();
@@ -77,4 +114,11 @@ void RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
         }
         throw;
     }
+}
+
+void TellRemovedRows(const QString& path, long long removed) {
+    if (removed <= 0) return;
+    const QString file = QFileInfo(path).fileName();
+    MsgBox(removed == 1 ? QStringLiteral("1 row without NUM was removed from %1.").arg(file)
+                        : QStringLiteral("%1 rows without NUM were removed from %2.").arg(removed).arg(file));
 }

@@ -3,6 +3,7 @@
 // renumbering pass that the run and the record windows run before using it.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 namespace recorddb {
@@ -27,10 +28,22 @@ QString RecordFilePath(const QString& name);
 // The path in the form the database engine takes.
 std::string RecordFileArg(const QString& path);
 
+// Why no row could be written to the record file at path, or nullopt when
+// rows can be: a missing or read-only record folder (for a file still to be
+// made), a file that is no record, is read-only, or whose table lacks a field
+// of a row. Reads only; the file is left as it is.
+std::optional<QString> RecordWriteProblem(const QString& path);
+
 // Deletes the rows without a NUM and numbers the others "1" to "n" in row
 // (append) order; a NUM that already reads as its position as a number
 // ("007" at 7) keeps its text. A record that is already numbered so is not
 // written at all. Otherwise the whole pass is one transaction: a failure
 // leaves the file as it was. Throws recorddb::Error on failure. Afterwards
-// the recordset's position is unspecified: move before reading.
-void RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db);
+// the recordset's position is unspecified: move before reading. Returns how
+// many rows were deleted.
+long long RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db);
+
+// Tells the operator how many rows renumbering removed from the record file
+// at path; says nothing when it removed none. Every caller of RenumberRecord
+// reports through this.
+void TellRemovedRows(const QString& path, long long removed);

@@ -19,6 +19,7 @@
 #include "instrument_link/transport.h"
 #include "platform/clock/clock.h"
 #include "platform/recorddb/recorddb.h"
+#include "scan_run/db_set.h"
 #include "scan_run/form4.h"
 #include "scan_run/record_database.h"
 #include "scan_run/run_window.h"
@@ -55,6 +56,19 @@ bool IsCurrentChannel(const QString& code) {
     return code.contains(QLatin1String("ACI")) || code.contains(QLatin1String("DCI"));
 }
 
+// The device's name as the device list shows it.
+QString DeviceName(int slot) {
+    const int li = ListPositionOf(slot);
+    if (li >= 0 && !SerialNo[li].isEmpty()) return SerialNo[li];
+    return QStringLiteral("Device %1").arg(slot + 1);
+}
+
+// The record choice window tells the operator, while a run is in progress,
+// that a changed choice waits for the next run.
+void ShowRunInRecordChoice(bool running) {
+    if (forms::isLoaded<DB_SET>()) forms::get<DB_SET>().ShowRunInProgress(running);
+}
+
 void CloseQuietly(recorddb::Database* db) {
     if (!db) return;
     try {
@@ -84,13 +98,16 @@ void ScanRun::Start() {
     // "Start" comes back with Stop while the pass in progress finishes; a
     // second run must not start inside the first.
     if (RunInProgress) return;
+    if (!CheckRecordChoices()) return;
     RunInProgress = true;
     window_.SetSearchEnabled(false);
+    ShowRunInRecordChoice(true);
     struct RunEnd {
         ScanRun* run;
         ~RunEnd() {
             run->RunInProgress = false;
             run->window_.SetSearchEnabled(true);
+            ShowRunInRecordChoice(false);
         }
     } runEnd{this};
 
@@ -118,6 +135,33 @@ void ScanRun::Start() {
     // Only the last call's status counts.
     if (Failed(VisaStatus)) window_.EnableViewOnly();
     MsgBox(QStringLiteral("End of Job."));
+}
+
+bool ScanRun::CheckRecordChoices() {
+    const QString error = QStringLiteral("The database is error!!Please choice a database again.");
+    for (std::int16_t i = 0; i < DeviceCount && i < kSlots; ++i) {
+        const QString& name = DeviceDatabase[i];
+        if (name == QStringLiteral("0")) continue;
+        // Two devices on one file would interleave their rows and NUMs; the
+        // choice window checks only the devices listed when the choice was made.
+        for (std::int16_t j = 0; j < i; ++j) {
+            if (DeviceDatabase[j] != name) continue;
+            MsgBox(QStringLiteral("Please select other Record.\n%1 is chosen for both %2 and %3.")
+                       .arg(name, DeviceName(j), DeviceName(i)));
+            return false;
+        }
+        if (!IsRecordName(name)) {
+            MsgBox(error + QStringLiteral("\n\"%1\" is not a record name.").arg(name));
+            return false;
+        }
+        // Found now rather than at the first row, after the start wait.
+        const QString path = RecordFilePath(name);
+        if (const std::optional<QString> problem = RecordWriteProblem(path)) {
+            MsgBox(error + QStringLiteral("\n%1 cannot be recorded into: %2.").arg(QFileInfo(path).fileName(), *problem));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ScanRun::OpenRunDatabases() {
@@ -389,10 +433,9 @@ void ScanRun::StoreScanRow(const std::int16_t& slot) {
         if (values) values->setTextMatrix(2 * (i / 10) + 1, i % 10, ChannelValue[slot][i]);
     }
 
-    // Only into the database this run opened for the device: a choice changed
-    // during the run takes effect at the next run.
-    const QString& name = DeviceDatabase[slot];
-    if (name != QStringLiteral("0") && RecordRs[slot] && DbPath[slot] == RecordFilePath(name)) {
+    // Into the database the run opened at its start, whatever the choice says
+    // now: a choice changed during the run takes effect at the next run.
+    if (RecordRs[slot]) {
         const QString num = WholeNumberText(NumBase[slot] + RowCount[slot]);
         recorddb::Recordset& rs = *RecordRs[slot];
         try {
@@ -471,7 +514,7 @@ void ScanRun::OpenRecordDatabase(const std::int16_t& slot) {
     try {
         auto db = recorddb::engine().OpenDatabase(RecordFileArg(DbPath[slot]));
         auto rs = db->openRecordset("data");
-        RenumberRecord(*rs, *db);
+        const long long removed = RenumberRecord(*rs, *db);
         double base = 0;
         if (rs->RecordCount() > 0) {
             rs->MoveLast();
@@ -480,6 +523,7 @@ void ScanRun::OpenRecordDatabase(const std::int16_t& slot) {
         NumBase[slot] = base;
         RecordRs[slot] = std::move(rs);
         RecordDb[slot] = std::move(db);
+        TellRemovedRows(DbPath[slot], removed);
     } catch (const recorddb::Error& e) {
         // RecordDb(slot) stays empty: the run records nothing for the device.
         window_.Stop();

@@ -70,6 +70,10 @@ public:
     std::array<double, kSlots> NumBase{};
 
 private:
+    // The record choices of the connected devices, before anything is opened
+    // or sent: one record per device, every chosen record writable and with
+    // the fields a row needs. False (with the operator told) when not.
+    bool CheckRecordChoices();
     // Opens the record database of every device that has one; false (with
     // everything given back and the operator told) when one cannot be used.
     bool OpenRunDatabases();
