@@ -140,6 +140,37 @@ TEST_F(DbSetTest, NamesThatAreNoPlainFileNameAreRefusedLikeNamesWithoutRecord) {
     EXPECT_EQ(DeviceDatabase[0], "Record1");
 }
 
+TEST_F(DbSetTest, ARefusedNameIsToldWhenTheEditEndsAndTheGridMarksTheDevice) {
+    Devices(1);
+    W();
+    const struct {
+        QString text;
+        bool told;
+    } cases[] = {
+        {"../Record1", true},
+        {".Record5", true},
+        {"db/Record2", true},
+        {"Record\t6", true},
+        {"Record" + QString(300, 'x'), true},
+        {"record2", false},  // no record meant: not recorded, as a name without "Record" always was
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        messages.clear();
+        Combo(0)->setText(c.text);
+        EXPECT_TRUE(messages.isEmpty());
+        QTest::keyClick(Combo(0)->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(Combo(0)->lineEdit(), Qt::Key_Return);
+        ASSERT_EQ(messages.size(), c.told ? 1 : 0);
+        if (c.told) EXPECT_TRUE(messages[0].startsWith("\"" + c.text + "\" cannot be a record name"));
+        EXPECT_EQ(DeviceDatabase[0], "0");
+        EXPECT_EQ(W().MSFlexGrid1->TextMatrix(1, 0), "SN0 (not recorded)");
+    }
+    // NONE is a choice, not a refusal.
+    Combo(0)->setListIndex(10);
+    EXPECT_EQ(W().MSFlexGrid1->TextMatrix(1, 0), "SN0");
+}
+
 TEST_F(DbSetTest, NothingIsStoredWhileTheMainDeviceListIsEmpty) {
     Devices(1);
     W();

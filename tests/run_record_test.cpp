@@ -171,6 +171,9 @@ TEST_F(RunRecord, TwoDevicesOnOneRecordAreRefusedAtStartWithNoFileTouched) {
     const QByteArray before = FileBytes(RecordPath(1));
     DeviceDatabase[0] = QStringLiteral("Record1");
     DeviceDatabase[1] = QStringLiteral("Record1");
+    // A run that was wrongly let through ends after its passes.
+    SetCount(true, "2");
+    SetInterval(true, QTime(0, 0, 1));
     ClearTranscripts();
     Start();
     ExpectRefusedStart("Please select other Record.", "Record1");
@@ -179,8 +182,6 @@ TEST_F(RunRecord, TwoDevicesOnOneRecordAreRefusedAtStartWithNoFileTouched) {
 
     // Another record for the second device, and the run goes ahead.
     DeviceDatabase[1] = QStringLiteral("Record2");
-    SetCount(true, "2");
-    SetInterval(true, QTime(0, 0, 1));
     messages.clear();
     Start();
     EXPECT_EQ(messages.back(), "End of Job.");

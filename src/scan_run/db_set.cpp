@@ -53,9 +53,11 @@ DB_SET::DB_SET() {
     OK->setGeometry(0, Tw(2160), Tw(5175), Tw(495));
     connect(OK, &QPushButton::clicked, this, &DB_SET::OK_Click);
 
-    RunNote = new QLabel(QStringLiteral("Run in progress: changes apply from the next run."), this);
+    RunNote = new QLabel(QStringLiteral("Running: changes apply from the next run."), this);
     RunNote->setObjectName(QStringLiteral("RunNote"));
-    RunNote->setAccessibleName(RunNote->text());
+    RunNote->setAccessibleName(
+        QStringLiteral("A run is in progress: it records into the records chosen at its start; changes apply from the next run."));
+    RunNote->setToolTip(RunNote->accessibleName());
     RunNote->setGeometry(0, Tw(kGridTop + 1815), Tw(5175), Tw(2160 - kGridTop - 1815));
     RunNote->setVisible(false);
 }
