@@ -17,6 +17,7 @@
 #include "common/twips.h"
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
+#include "instrument_link/transport.h"
 #include "live_display/button_pictures.h"
 #include "live_display/chart_picture.h"
 #include "platform/recorddb/recorddb.h"
@@ -45,7 +46,10 @@ Form1::Form1() {
     BuildControls();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The transport must not call into a window that is gone.
+    SetLostDeviceHandler(nullptr);
+}
 
 void Form1::BuildControls() {
     // Menus.
@@ -165,6 +169,8 @@ void Form1::Form_Load() {
                   65280u,    16776960u, 255u,      16711935u, 65535u,    8947908u,  8421631u,
                   4227327u,  16756576u, 16744576u, 12615935u, 16744703u, 8454143u};
     // 2. The window was made without a close command (see the constructor).
+    // A failed instrument read stops the run before the operator is told.
+    SetLostDeviceHandler([this] { Command4_Click(); });
     // 3.
     DisableControls();
     // 4.

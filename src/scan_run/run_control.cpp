@@ -26,8 +26,6 @@ using namespace scanfetch;
 
 namespace {
 
-bool Failed(ViStatus s) { return s != VI_SUCCESS && s != VI_SUCCESS_MAX_CNT; }
-
 std::int32_t CountAsInteger(double n) {
     const long long v = RoundHalfEven(n);
     return static_cast<std::int32_t>(std::clamp<long long>(v, std::numeric_limits<std::int32_t>::min(),

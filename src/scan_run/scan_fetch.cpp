@@ -103,8 +103,6 @@ void ReadingDealer::Chunk(const QString& text, bool more, const RowFn& onRow) {
 
 namespace {
 
-bool Failed(ViStatus s) { return s != VI_SUCCESS && s != VI_SUCCESS_MAX_CNT; }
-
 constexpr int kPollMs = 200;
 
 }  // namespace
