@@ -226,9 +226,10 @@ TEST_F(LinkTest, ADeviceLostBeforeTheBindingIsReportedPerQueryAndLeftUnlabelled)
         instruments[0]->faults().silent = true;  // gone between the search and EXIT
     });
 
-    // The Set Device readback (timer and 10 functions), then the main window's 10.
-    EXPECT_EQ(messages.size(), 21);
-    EXPECT_EQ(messages.count(QStringLiteral("Device is disconnected !")), 21);
+    // The Set Device readback tells once and skips the rest of its queries;
+    // then the main window's 10.
+    EXPECT_EQ(messages.size(), 11);
+    EXPECT_EQ(messages.count(QStringLiteral("Device is disconnected !")), 11);
     for (int c = 0; c < 10; ++c) EXPECT_TRUE(ChannelFunction[0][c].isEmpty()) << c;
     EXPECT_EQ(F().ActiveCount[0], 0);
     EXPECT_TRUE(F().MSFlexGrid1[0]->TextMatrix(0, 0).isEmpty());
@@ -291,8 +292,8 @@ TEST_F(LinkTest, TheSetDeviceReadbackQueriesSensorsAndAppliesItsUpperHalfRule) {
     EXPECT_EQ(ChannelFunction[0][8], QStringLiteral("NONE"));
     EXPECT_EQ(w.ChannelFunctionEdit[0][8], QStringLiteral("NONE"));
     EXPECT_EQ(w.ChannelFunctionEdit[0][0], QStringLiteral("TEMP"));
-    EXPECT_EQ(w.SensorType[0], QStringLiteral("PT100"));
-    EXPECT_EQ(w.SensorType[1], QStringLiteral("K"));
+    EXPECT_EQ(w.SensorType[0][0], QStringLiteral("PT100"));
+    EXPECT_EQ(w.SensorType[0][1], QStringLiteral("K"));
     EXPECT_EQ(w.TimerText[0], QStringLiteral("0.5"));
     EXPECT_EQ(w.CurrentDevice, 0);
     EXPECT_EQ(w.GridColumns, 2);

@@ -10,6 +10,7 @@
 #include "live_display/form3.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
+#include "scanner_setup/dci_aci_set.h"
 #include "scanner_setup/set_dev.h"
 
 namespace forms {
@@ -73,6 +74,7 @@ TBX_FORM(Connect)
 TBX_FORM(Form3)
 TBX_FORM(Form4)
 TBX_FORM(Set_Dev)
+TBX_FORM(DCI_ACI_SET)
 TBX_FORM(DB_SET)
 TBX_FORM(DATA_Table)
 
@@ -89,6 +91,7 @@ bool mainExists() { return !g_main.isNull(); }
 void destroyAll() {
     unload<DATA_Table>();
     unload<DB_SET>();
+    unload<DCI_ACI_SET>();
     unload<Set_Dev>();
     unload<Form3>();
     unload<Form4>();

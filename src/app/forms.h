@@ -8,6 +8,7 @@ class Form3;
 class Form4;
 class Connect;
 class Set_Dev;
+class DCI_ACI_SET;
 class DB_SET;
 class DATA_Table;
 

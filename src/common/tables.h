@@ -46,6 +46,9 @@ inline QString ChannelDivision[kSlots][kChannels];
 inline QString ChannelOffset[kSlots][kChannels];
 inline double ShuntResistance[kSlots][kChannels] = {};
 inline double CurrentOffset[kSlots][kChannels] = {};
+// The device slot and channel index the shunt dialog edits.
+inline std::int16_t ShuntDevice = 0;
+inline std::int16_t ShuntChannel = 0;
 inline std::array<QString, kSlots> ScanTimer;
 
 // Back to the state before start-up (every text empty, every number 0).

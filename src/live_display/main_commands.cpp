@@ -3,10 +3,11 @@
 #include "live_display/data_table.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
+#include "scanner_setup/set_dev.h"
 
 // Windows that are still to be built (the About box, the channel table
 // editor, the record browser, the record plot window, and the contents of the
-// chart settings and Set Device windows) get their commands with the windows;
+// chart settings window) get their commands with the windows;
 // until then those commands do nothing visible. After the three setting
 // windows close, every connected device is relabelled (ShowChannelLabels for
 // slots 0 to DeviceCount - 1).
@@ -46,7 +47,10 @@ void Form1::set_draw_Click() {
 }
 
 void Form1::set_sc_Click() {
-    // Set Device window: modal, then relabel, once it has its controls.
+    // Its readbacks and SET would interleave with the run's fetch.
+    if (RunInProgress) return;
+    forms::showModal<Set_Dev>();
+    for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);
 }
 
 void Form1::Command5_Click() {
