@@ -4,6 +4,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -51,6 +57,36 @@ bool UnsafeInCommand(const QString& text) {
     return false;
 }
 
+// A slimmer drop-down arrow leaves the narrow channel combos room for their text.
+class SlimArrowStyle : public QProxyStyle {
+public:
+    SlimArrowStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc, const QWidget* w) const override {
+        QRect r = QProxyStyle::subControlRect(cc, opt, sc, w);
+        if (cc != CC_ComboBox) return r;
+        constexpr int kArrow = 12;
+        const QRect all = opt->rect;
+        if (sc == SC_ComboBoxArrow) return QRect(all.right() - kArrow, r.top(), kArrow, r.height());
+        if (sc == SC_ComboBoxEditField) r.setRight(all.right() - kArrow - 1);
+        return r;
+    }
+};
+
+// The narrow combos of a 20-channel card: shrink the font rather than cut the
+// text, and let the drop-down list be as wide as its entries.
+void FitComboText(VbCombo* combo) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = true;
+    opt.rect = QRect(QPoint(0, 0), combo->size());
+    const int room = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width() - 4;
+    QFont f = combo->parentWidget()->font();
+    while (QFontMetrics(f).horizontalAdvance(combo->Text()) > room && f.pointSizeF() > 6)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (combo->font() != f) combo->setFont(f);
+    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
+}
+
 // Counts failed writes of one device, so SET can tell what may not have arrived.
 struct DeviceWriter {
     const std::int16_t& slot;
@@ -81,13 +117,20 @@ Set_Dev::Set_Dev() {
     Grid_Fun->setCols(4);
     Grid_Fun->setFixedRows(0);
     Grid_Fun->setFixedCols(0);
+    // A backdrop for the combos: it never scrolls.
+    Grid_Fun->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid_Fun->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Place(Grid_Fun, kGridLeft, kGridTop, kGridWidth, kGridHeight);
 
+    auto* slim = new SlimArrowStyle;
+    slim->setParent(this);
     for (int i = 0; i < kComboChannels; ++i) {
         ch[i] = new VbCombo(this);
+        ch[i]->setStyle(slim);
         ch[i]->setObjectName(QStringLiteral("ch_%1").arg(i));
         ch[i]->setAccessibleName(QStringLiteral("Ch %1 function").arg(i + 1));
         temp[i] = new VbCombo(this);
+        temp[i]->setStyle(slim);
         temp[i]->setObjectName(QStringLiteral("temp_%1").arg(i));
         temp[i]->setAccessibleName(QStringLiteral("Ch %1 sensor").arg(i + 1));
         temp[i]->hide();
@@ -140,6 +183,7 @@ Set_Dev::Set_Dev() {
 
 void Set_Dev::PlaceCombo(VbCombo* combo, double left, double width, int index) {
     Place(combo, left, comboTop_[index], width, kComboHeight);
+    FitComboText(combo);
 }
 
 bool Set_Dev::ShownDevice(int& li, int& n) const {
@@ -273,6 +317,7 @@ void Set_Dev::temp_Change(int index) {
     int li = 0, n = 0;
     if (index < 0 || index >= kComboChannels || !ShownDevice(li, n)) return;
     SensorType[li][index] = temp[index]->Text();
+    FitComboText(temp[index]);
 }
 
 void Set_Dev::temp_Click(int index) { temp_Change(index); }
@@ -336,6 +381,8 @@ void Set_Dev::ch_Change(int index) {
     }
 
     ChannelFunctionEdit[li][i] = ch[i]->Text();
+    FitComboText(ch[i]);
+    FitComboText(temp[i]);
 
     if (Busy) return;
     const QString now = ch[i]->Text();
