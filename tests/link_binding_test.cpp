@@ -266,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CurrentCase{"acBecomesDc", "ACI", "VOLT", "DCI"},
                       CurrentCase{"acStaysAc", "ACI", "VOLT:AC", "ACI"},
                       // No longer measured across a shunt: the reported function.
-                      CurrentCase{"resistanceIsNoCurrent", "DCI", "RES", "2W"}),
+                      CurrentCase{"resistanceIsNoCurrent", "DCI", "RES", "2W"},
+                      CurrentCase{"noneIsNoCurrent", "ACI", "NONE", "NONE"},
+                      CurrentCase{"temperatureIsNoCurrent", "DCI", "TEMP", "TEMP"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, TheSetDeviceReadbackQueriesSensorsAndAppliesItsUpperHalfRule) {
