@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/forms.h"
 #include "live_display/data_table.h"
+#include "live_display/form3.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
 
@@ -42,7 +43,8 @@ void Form1::Command8_Click() {
 }
 
 void Form1::set_draw_Click() {
-    // Chart settings window: modal, then relabel, once it has its controls.
+    forms::showModal<Form3>();
+    for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);
 }
 
 void Form1::set_sc_Click() {

@@ -84,22 +84,7 @@ void DB_SET::FillRecordCombo(std::int16_t& row) {
 }
 
 void DB_SET::Combo1_Change(int Index) {
-    const QString t = Combo1[Index]->Text();
-    // A text that cannot be a plain record file name is refused just like one
-    // without "Record": it would otherwise name a file outside the record folder.
-    if (!IsRecordName(t)) {
-        DeviceDatabase[Index] = QStringLiteral("0");
-        return;
-    }
-    const int devices = std::min(forms::main().Combo1->ListCount(), kSlots);
-    for (int j = 0; j < devices; ++j) {
-        DeviceDatabase[Index] = t;
-        if (j != Index && DeviceDatabase[j] == DeviceDatabase[Index]) {
-            MsgBox(QStringLiteral("Please select other Record."));
-            DeviceDatabase[Index] = QStringLiteral("0");
-            break;
-        }
-    }
+    ChooseDeviceRecord(Index, Combo1[Index]->Text(), std::min(forms::main().Combo1->ListCount(), kSlots));
 }
 
 void DB_SET::Combo1_Click(int Index) { Combo1_Change(Index); }

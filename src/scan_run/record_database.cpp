@@ -53,6 +53,24 @@ bool IsRecordName(const QString& name) {
     return name.toUtf8().size() <= kMaxNameBytes;
 }
 
+void ChooseDeviceRecord(int slot, const QString& text, int devices) {
+    if (slot < 0 || slot >= kSlots) return;
+    // A text that cannot be a plain record file name is refused just like one
+    // without "Record": it would otherwise name a file outside the record folder.
+    if (!IsRecordName(text)) {
+        DeviceDatabase[slot] = QStringLiteral("0");
+        return;
+    }
+    for (int j = 0; j < devices && j < kSlots; ++j) {
+        DeviceDatabase[slot] = text;
+        if (j != slot && DeviceDatabase[j] == DeviceDatabase[slot]) {
+            MsgBox(QStringLiteral("Please select other Record."));
+            DeviceDatabase[slot] = QStringLiteral("0");
+            break;
+        }
+    }
+}
+
 QString RecordFilePath(const QString& name) {
     return ProgramFolder() + QStringLiteral("/db/") + name + QStringLiteral(".mdb");
 }

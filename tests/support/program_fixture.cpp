@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/forms.h"
+#include "common/color_dialog.h"
 #include "common/program_env.h"
 #include "common/tables.h"
 
@@ -20,6 +21,11 @@ void ProgramTest::SetUp() {
         if (answer) return answer(text, b);
         return b == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
     });
+    SetColorDialogHandler([this](std::uint32_t initial) -> std::optional<std::uint32_t> {
+        colorDialogs.push_back(initial);
+        if (colorAnswer) return colorAnswer(initial);
+        return std::nullopt;
+    });
     ResetSharedTables();
     InstallInstruments({20, 10});
 }
@@ -28,6 +34,7 @@ void ProgramTest::TearDown() {
     forms::destroyAll();
     ResetSharedTables();
     SetMsgBoxHandler(nullptr);
+    SetColorDialogHandler(nullptr);
     SetEndProgramHandler(nullptr);
     SetProgramFolderForTesting(QString());
     platform::setClock(nullptr);
