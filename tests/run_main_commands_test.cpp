@@ -68,7 +68,7 @@ TEST_F(MainCommands, CommandsOfWindowsStillToComeShowNothing) {
     Form1& f = F();
     const std::vector<std::function<void()>> commands = {
         [&] { f.About->trigger(); },       [&] { f.Command7->click(); },    [&] { f.Record_View->trigger(); },
-        [&] { f.Command9->click(); },      [&] { f.Record_Draw->trigger(); }, [&] { f.Command8->click(); },
+        [&] { f.Command9->click(); },      [&] { f.Record_Draw->trigger(); },
         [&] { f.set_sc->trigger(); },
     };
     for (std::size_t i = 0; i < commands.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "app/form1.h"
 #include "instrument_link/connect_window.h"
 #include "live_display/data_table.h"
+#include "live_display/form2.h"
 #include "live_display/form3.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
@@ -70,6 +71,7 @@ template <class W> void showModeless() {
     template void showModeless<W>();
 
 TBX_FORM(Connect)
+TBX_FORM(Form2)
 TBX_FORM(Form3)
 TBX_FORM(Form4)
 TBX_FORM(Set_Dev)
@@ -90,6 +92,7 @@ void destroyAll() {
     unload<DATA_Table>();
     unload<DB_SET>();
     unload<Set_Dev>();
+    unload<Form2>();
     unload<Form3>();
     unload<Form4>();
     unload<Connect>();

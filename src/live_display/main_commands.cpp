@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/forms.h"
 #include "live_display/data_table.h"
+#include "live_display/form2.h"
 #include "live_display/form3.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
@@ -39,7 +40,8 @@ void Form1::Record_Draw_Click() {
 void Form1::set_read_Click() { forms::showModal<Form4>(); }
 
 void Form1::Command8_Click() {
-    // Channel table editor: modal, then relabel, once it exists.
+    forms::showModal<Form2>();
+    for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);
 }
 
 void Form1::set_draw_Click() {
