@@ -1,5 +1,7 @@
 #include "app/form1.h"
 #include "app/forms.h"
+#include "live_display/chart_picture.h"
+#include "live_display/chart_printout.h"
 #include "live_display/data_table.h"
 #include "live_display/form2.h"
 #include "live_display/form3.h"
@@ -53,9 +55,7 @@ void Form1::set_sc_Click() {
     // Set Device window: modal, then relabel, once it has its controls.
 }
 
-void Form1::Command5_Click() {
-    // Printout of the chart: comes with the printing.
-}
+void Form1::Command5_Click() { PrintChartImage(draw_pic->image()); }
 
 void Form1::Combo1_Change() {
     for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPrinter>
 #include <QTimer>
 
 #include "app/forms.h"
 #include "common/color_dialog.h"
+#include "live_display/chart_printout.h"
 #include "common/program_env.h"
 #include "common/tables.h"
 
@@ -26,6 +28,8 @@ void ProgramTest::SetUp() {
         if (colorAnswer) return colorAnswer(initial);
         return std::nullopt;
     });
+    // No test reaches a real printer; the printout's tests bring their own.
+    SetChartPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
     ResetSharedTables();
     InstallInstruments({20, 10});
 }
@@ -35,6 +39,7 @@ void ProgramTest::TearDown() {
     ResetSharedTables();
     SetMsgBoxHandler(nullptr);
     SetColorDialogHandler(nullptr);
+    SetChartPrinterFactory(nullptr);
     SetEndProgramHandler(nullptr);
     SetProgramFolderForTesting(QString());
     platform::setClock(nullptr);
