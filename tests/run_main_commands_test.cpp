@@ -67,7 +67,7 @@ TEST_F(MainCommands, CommandsOfWindowsStillToComeShowNothing) {
     ConnectAll();
     Form1& f = F();
     const std::vector<std::function<void()>> commands = {
-        [&] { f.About->trigger(); },       [&] { f.Command7->click(); },    [&] { f.Record_View->trigger(); },
+        [&] { f.Command7->click(); },    [&] { f.Record_View->trigger(); },
         [&] { f.Command9->click(); },      [&] { f.Record_Draw->trigger(); },
         [&] { f.set_sc->trigger(); },
     };

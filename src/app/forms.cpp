@@ -6,6 +6,7 @@
 
 #include "app/form1.h"
 #include "instrument_link/connect_window.h"
+#include "live_display/about_form.h"
 #include "live_display/data_table.h"
 #include "live_display/form2.h"
 #include "live_display/form3.h"
@@ -77,6 +78,7 @@ TBX_FORM(Form4)
 TBX_FORM(Set_Dev)
 TBX_FORM(DB_SET)
 TBX_FORM(DATA_Table)
+TBX_FORM(about_form)
 
 Form1& main() {
     if (!g_main) {
@@ -89,6 +91,7 @@ Form1& main() {
 bool mainExists() { return !g_main.isNull(); }
 
 void destroyAll() {
+    unload<about_form>();
     unload<DATA_Table>();
     unload<DB_SET>();
     unload<Set_Dev>();

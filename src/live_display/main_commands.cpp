@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "app/forms.h"
+#include "live_display/about_form.h"
 #include "live_display/chart_picture.h"
 #include "live_display/chart_printout.h"
 #include "live_display/data_table.h"
@@ -8,16 +9,13 @@
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
 
-// Windows that are still to be built (the About box, the channel table
-// editor, the record browser, the record plot window, and the contents of the
-// chart settings and Set Device windows) get their commands with the windows;
-// until then those commands do nothing visible. After the three setting
-// windows close, every connected device is relabelled (ShowChannelLabels for
-// slots 0 to DeviceCount - 1).
+// Windows that are still to be built (the record browser, the record plot
+// window, and the contents of the Set Device window) get their commands with
+// the windows; until then those commands do nothing visible. After the three
+// setting windows close, every connected device is relabelled
+// (ShowChannelLabels for slots 0 to DeviceCount - 1).
 
-void Form1::About_Click() {
-    // About box: modeless, once it exists.
-}
+void Form1::About_Click() { forms::showModeless<about_form>(); }
 
 void Form1::Command10_Click() { forms::showModeless<DB_SET>(); }
 

@@ -7,6 +7,7 @@
 
 #include "app/forms.h"
 #include "common/color_dialog.h"
+#include "common/open_url.h"
 #include "live_display/chart_printout.h"
 #include "common/program_env.h"
 #include "common/tables.h"
@@ -28,6 +29,10 @@ void ProgramTest::SetUp() {
         if (colorAnswer) return colorAnswer(initial);
         return std::nullopt;
     });
+    SetOpenUrlHandler([this](const QUrl& url) {
+        openedUrls << url;
+        return true;
+    });
     // No test reaches a real printer; the printout's tests bring their own.
     SetChartPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
     ResetSharedTables();
@@ -40,6 +45,7 @@ void ProgramTest::TearDown() {
     SetMsgBoxHandler(nullptr);
     SetColorDialogHandler(nullptr);
     SetChartPrinterFactory(nullptr);
+    SetOpenUrlHandler(nullptr);
     SetEndProgramHandler(nullptr);
     SetProgramFolderForTesting(QString());
     platform::setClock(nullptr);
