@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "app/form1.h"
+#include "common/accessible_tabs.h"
 #include "instrument_link/connect_window.h"
 #include "live_display/about_form.h"
 #include "live_display/data_table.h"
@@ -82,6 +83,7 @@ TBX_FORM(about_form)
 
 Form1& main() {
     if (!g_main) {
+        InstallAccessibleTabs();
         g_main = new Form1();
         g_main->Form_Load();
     }

@@ -34,6 +34,7 @@ about_form::about_form() {
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setPixmap(LogoPicture());
+    Picture1->setAccessibleName(QStringLiteral("VELDAR logo"));
     Picture1->setAlignment(Qt::AlignCenter);
     Place(Picture1, 240, 240, 495, 495);
 

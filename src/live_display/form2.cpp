@@ -33,10 +33,13 @@ int ChannelsOfSlot(int d) {
 
 Form2::Form2() {
     setWindowTitle(QString());
+    // No caption, but a screen reader still says what the window is.
+    setAccessibleName(QStringLiteral("Channel table"));
     setFixedSize(Tw(7935), Tw(6780));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setAccessibleName(QStringLiteral("Devices"));
     Place(SSTab1, 120, 120, 7695, 6135);
     for (int i = 0; i < 4; ++i) {
         auto* page = new QWidget;
@@ -45,6 +48,7 @@ Form2::Form2() {
         g->setObjectName(QStringLiteral("MSFlexGrid1_%1").arg(i));
         g->setFixedRows(1);
         g->setFixedCols(1);
+        g->setAccessibleName(QStringLiteral("Channel table"));
         Place(g, 120, 480 - kTabStrip, 7455, 5535);
         MSFlexGrid1[i] = g;
         connect(g, &FlexGrid::clicked, this,
@@ -52,6 +56,7 @@ Form2::Form2() {
 
         auto* e = new QLineEdit(page);
         e->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        e->setAccessibleName(QStringLiteral("Cell editor"));
         e->resize(Tw(1095), Tw(285));
         e->hide();
         e->installEventFilter(this);

@@ -88,6 +88,22 @@ Form3::Form3() {
     Place(Combo_db, 720, 4200, 3615, 315);
     Combo_db->hide();
 
+    // What a screen reader calls them: the captions, the colour button by its
+    // purpose. The captions also label their boxes (the way combo boxes are
+    // named on this desktop).
+    Label1->setBuddy(Combo_dev);
+    Label2->setBuddy(Combo_chan);
+    Label3->setBuddy(color_text);
+    Label4->setBuddy(division_text);
+    Label5->setBuddy(offset_text);
+    Combo_dev->setAccessibleName(QStringLiteral("Device"));
+    Combo_chan->setAccessibleName(QStringLiteral("Channel"));
+    color_text->setAccessibleName(QStringLiteral("Color"));
+    Command3->setAccessibleName(QStringLiteral("Choose color"));
+    division_text->setAccessibleName(QStringLiteral("Division"));
+    offset_text->setAccessibleName(QStringLiteral("Offset"));
+    Combo_db->setAccessibleName(QStringLiteral("Record"));
+
     connect(Combo_dev, &VbCombo::Change, this, &Form3::Combo_dev_Change);
     connect(Combo_dev, &VbCombo::Click, this, &Form3::Combo_dev_Click);
     connect(Combo_chan, &VbCombo::Click, this, &Form3::Combo_chan_Click);

@@ -22,10 +22,13 @@ constexpr double kGridTop = 120;
 
 DB_SET::DB_SET() {
     setWindowTitle(QString());
+    // No caption, but a screen reader still says what the window is.
+    setAccessibleName(QStringLiteral("Record database choice"));
     setFixedSize(Tw(5220), Tw(2790));
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("Record databases"));
     MSFlexGrid1->setCols(2);
     MSFlexGrid1->setFixedRows(1);
     MSFlexGrid1->setFixedCols(1);
@@ -64,6 +67,7 @@ void DB_SET::Form_Load() {
         VbCombo* c = Combo1[i];
         g->setTextMatrix(i + 1, 0, main.Combo1->List(i));
         g->setRowHeight(i + 1, static_cast<int>(RoundHalfEven(TwipsOf(c->height()))));
+        c->setAccessibleName(QStringLiteral("Record of ") + main.Combo1->List(i));
         c->setVisible(true);
         FillRecordCombo(i);
         const double left = kGridLeft + g->ColWidth(0);
