@@ -58,7 +58,9 @@ TEST_F(ChartPrintout, PrintsTheChartOnOneLandscapePageAtItsOwnSizeTopLeft) {
     Form1& f = F();
     f.show();  // the chart takes its size when shown, as in the program
     // A broad blue band: 9 one-pixel traces from x 3000 to 6000 twips, around y 2000.
-    for (int k = 0; k < 9; ++k) f.draw_pic->Line(3000, 1940 + k * 15, 6000, 1940 + k * 15, kBlue);
+    std::vector<ChartSegment> band;
+    for (int k = 0; k < 9; ++k) band.push_back({3000, 1940.0f + k * 15, 6000, 1940.0f + k * 15});
+    f.draw_pic->Lines(band, kBlue);
     PrintToPdf();
     f.Command5->click();
     f.Command5->click();  // twice: two documents

@@ -46,8 +46,7 @@ void DATA_Table::Form_Load() {
     SSTab1->setCurrentIndex(0);
 
     for (int i = 0; i < devices; ++i) {
-        const int li = DeviceIndex[i];
-        const int n = (li >= 0 && li < kListPositions) ? std::clamp<int>(ChannelCount[li], 0, 20) : 0;
+        const int n = ChannelsOf(i);
         FlexGrid* g = MSFlexGrid1[i];
         g->setCols(n + 2);
         g->setRows(3);

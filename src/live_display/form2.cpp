@@ -22,13 +22,6 @@ namespace {
 // Twips the tab strip takes at the top of a tab: the grids' design tops count it in.
 constexpr double kTabStrip = 360;
 
-int ChannelsOfSlot(int d) {
-    if (d < 0 || d >= kSlots) return 0;
-    const int li = DeviceIndex[d];
-    if (li < 0 || li >= kListPositions) return 0;
-    return std::clamp<int>(ChannelCount[li], 0, kChannels - 1);
-}
-
 }  // namespace
 
 Form2::Form2() {
@@ -78,7 +71,7 @@ void Form2::Form_Load() {
         SSTab1->setTabVisible(i, true);
         SSTab1->setCurrentIndex(i);
         SSTab1->setTabText(i, devices->List(i));
-        const int channels = ChannelsOfSlot(i);
+        const int channels = ChannelsOf(i);
         FlexGrid* g = MSFlexGrid1[i];
         g->setRows(channels + 1);
         g->setCols(4);
@@ -126,7 +119,7 @@ void Form2::MSFlexGrid1_Click(int Index, int r, int k) {
     }
     if (k == 1) {
         const int c = r - 1;
-        if (c >= ChannelsOfSlot(Index)) return;
+        if (c >= ChannelsOf(Index)) return;
         QPointer<Form2> self(this);
         const std::optional<std::uint32_t> chosen = ColorDialog(ChannelColor[Index][c], this);
         // Cancel keeps the channel's colour.
@@ -146,7 +139,7 @@ void Form2::Text1_Change(int Index) {
     FlexGrid* g = MSFlexGrid1[Index];
     g->setCurrentCell(r, k);
     g->setTextMatrix(r, k, Text1[Index]->text());
-    if (r - 1 >= ChannelsOfSlot(Index)) return;
+    if (r - 1 >= ChannelsOf(Index)) return;
     if (k == 2) ChannelDivision[Index][r - 1] = g->TextMatrix(r, k);
     if (k == 3) ChannelOffset[Index][r - 1] = g->TextMatrix(r, k);
 }

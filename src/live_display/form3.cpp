@@ -18,16 +18,9 @@
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
 #include "live_display/window_pictures.h"
-#include "scan_run/record_database.h"
+#include "scan_run/db_set.h"
 
 namespace {
-
-int ChannelsOfSlot(int d) {
-    if (d < 0 || d >= kSlots) return 0;
-    const int li = DeviceIndex[d];
-    if (li < 0 || li >= kListPositions) return 0;
-    return std::clamp<int>(ChannelCount[li], 0, kChannels - 1);
-}
 
 QLabel* Caption(QWidget* parent, const char* text, double left, double top, double width, double height) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
@@ -142,14 +135,14 @@ void Form3::FillRecordList() {
 
 void Form3::FillChannelList() {
     Combo_chan->Clear();
-    const int n = ChannelsOfSlot(CurrentDevice);
+    const int n = ChannelsOf(CurrentDevice);
     for (int i = 0; i < n; ++i) Combo_chan->AddItem(QStringLiteral("Ch %1").arg(i + 1));
     Combo_chan->setListIndex(0);
 }
 
 int Form3::CurrentChannel() const {
     const int c = Combo_chan->ListIndex();
-    if (CurrentDevice < 0 || c < 0 || c >= ChannelsOfSlot(CurrentDevice)) return -1;
+    if (CurrentDevice < 0 || c < 0 || c >= ChannelsOf(CurrentDevice)) return -1;
     return c;
 }
 
@@ -193,7 +186,7 @@ void Form3::Command3_Click() {
 
 void Form3::NormaliseChartSettings() {
     for (int d = 0; d < DeviceCount && d < kSlots; ++d) {
-        const int n = ChannelsOfSlot(d);
+        const int n = ChannelsOf(d);
         for (int c = 0; c < n; ++c) {
             const double v = LeadingNumber(ChannelDivision[d][c]);
             // A division too large for a double is no more usable than none.

@@ -78,13 +78,31 @@ void DB_SET::Form_Load() {
     for (int i = n; i < 4; ++i) Combo1[i]->setVisible(false);
 }
 
-void DB_SET::FillRecordCombo(std::int16_t& row) {
+void DB_SET::FillRecordCombo(const std::int16_t& row) {
     VbCombo* c = Combo1[row];
     c->Clear();
     for (int k = 1; k <= 10; ++k) c->AddItem(QStringLiteral("Record%1").arg(k));
     c->AddItem(QStringLiteral("NONE"));
     c->setText(DeviceDatabase[row] != QStringLiteral("0") ? DeviceDatabase[row]
                                                          : QStringLiteral("Please choice a datebase"));
+}
+
+void ChooseDeviceRecord(int slot, const QString& text, int devices) {
+    if (slot < 0 || slot >= kSlots) return;
+    // A text that cannot be a plain record file name is refused just like one
+    // without "Record": it would otherwise name a file outside the record folder.
+    if (!IsRecordName(text)) {
+        DeviceDatabase[slot] = QStringLiteral("0");
+        return;
+    }
+    for (int j = 0; j < devices && j < kSlots; ++j) {
+        DeviceDatabase[slot] = text;
+        if (j != slot && DeviceDatabase[j] == DeviceDatabase[slot]) {
+            MsgBox(QStringLiteral("Please select other Record."));
+            DeviceDatabase[slot] = QStringLiteral("0");
+            break;
+        }
+    }
 }
 
 void DB_SET::Combo1_Change(int Index) {

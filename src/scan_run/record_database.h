@@ -20,11 +20,6 @@ QStringList RecordFieldNames();
 // enough for the file system). Anything else is "not recorded".
 bool IsRecordName(const QString& name);
 
-// The record choice of device slot `slot`: a text that is no record name
-// gives "0" (not recorded); a record that another of the first `devices`
-// slots already holds is refused with a message and also gives "0".
-void ChooseDeviceRecord(int slot, const QString& text, int devices);
-
 // The record file of a record name: the program's folder, "/db/", the name,
 // ".mdb".
 QString RecordFilePath(const QString& name);
