@@ -113,7 +113,7 @@ TEST_F(LinkTest, AReplyLongerThan1024BytesIsReadInPartsWithoutAMessage) {
     EXPECT_EQ(readings.size(), 95);
     for (const QString& r : readings) EXPECT_EQ(r.size(), 15) << r.toStdString();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(F().StopFlag, False_);
+    EXPECT_EQ(F().run().StopFlag, False_);
 }
 
 TEST_F(LinkTest, ASilentDeviceStopsTheRunTellsTheOperatorAndTheCallerGoesOnWithBlanks) {
@@ -122,7 +122,7 @@ TEST_F(LinkTest, ASilentDeviceStopsTheRunTellsTheOperatorAndTheCallerGoesOnWithB
     instruments[0]->faults().silent = true;
     bool stoppedBeforeMessage = false;
     answer = [&](const QString&, MsgButtons) {
-        stoppedBeforeMessage = F().StopFlag == True_ && F().Command3->isEnabled();
+        stoppedBeforeMessage = F().run().StopFlag == True_ && F().Command3->isEnabled();
         return MsgResult::Ok;
     };
     QString command = QStringLiteral("rout:scan:state?");
@@ -159,7 +159,7 @@ TEST_F(LinkTest, ADroppedDeviceIsReportedOncePerFailedRead) {
     EXPECT_EQ(ReplyBuf, kBlanks1024);
     ReadReply(slot);
     EXPECT_EQ(messages.size(), 2);
-    EXPECT_EQ(F().StopFlag, True_);
+    EXPECT_EQ(F().run().StopFlag, True_);
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ TEST_F(LinkTest, ADeviceThatFailedInASequenceGetsNoFurtherTrafficInIt) {
     EXPECT_EQ(clock.nowMs() - start, 50 + 5000 + 50);
     EXPECT_EQ(instruments[0]->received(), "rout:scan:func? 1\n");
     EXPECT_EQ(messages, QStringList{QStringLiteral("Device is disconnected !")});
-    EXPECT_EQ(F().StopFlag, True_);
+    EXPECT_EQ(F().run().StopFlag, True_);
 
     // A new sequence tries the device again.
     EXPECT_FALSE(CommandSequence::DeviceFailed(dead));

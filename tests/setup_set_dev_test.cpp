@@ -151,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FourWireCase{20, 6, "FRES", "RTD", 16, "4W", "NONE"},
                       FourWireCase{20, 11, "FRES", "RTD", 1, "NONE", "DCV"},
                       // An upper-half four-wire RTD has no pair above it and keeps its code.
-                      FourWireCase{20, 14, "TEMP", "FRTD", 4, "4W,TEMP", "DCV"}));
+                      FourWireCase{20, 14, "TEMP", "FRTD", 4, "4W,TEMP", "DCV"}),
+    [](const auto& info) {
+        return "card" + std::to_string(info.param.card) + "ch" + std::to_string(info.param.channel) + "_" +
+               (std::string(info.param.transducer) == "FRTD" ? "FRTD" : info.param.function);
+    });
 
 TEST_F(SetDevTest, TheTimerGoesOutOnlyWithinItsRange) {
     InstallInstruments({10});

@@ -30,7 +30,6 @@ constexpr double kGridLeft = 240, kGridTop = 600, kGridWidth = 6855, kGridHeight
 constexpr double kComboHeight = 315;
 constexpr double kThermocoupleWidth = 525;
 
-bool ValidListPosition(int li) { return li >= 0 && li < kListPositions; }
 
 // The reply without line feeds and surrounding blanks; ReplyBuf keeps the cleaned text.
 QString CleanReply() {
@@ -187,11 +186,9 @@ void Set_Dev::PlaceCombo(VbCombo* combo, double left, double width, int index) {
 }
 
 bool Set_Dev::ShownDevice(int& li, int& n) const {
-    if (CurrentDevice < 0 || CurrentDevice >= kSlots) return false;
-    li = DeviceIndex[CurrentDevice];
-    if (!ValidListPosition(li)) return false;
-    n = ChannelCount[li];
-    return true;
+    li = ListPositionOf(CurrentDevice);
+    n = ChannelsOf(CurrentDevice);
+    return li >= 0;
 }
 
 double Set_Dev::ColumnTwips() const { return kGridWidth / (GridColumns > 0 ? GridColumns : 4); }
@@ -208,8 +205,8 @@ void Set_Dev::Form_Load() {
     for (int i = 0; i < devices->ListCount(); ++i) Combo1_dev->AddItem(devices->List(i));
     Busy = false;
     for (int d = 0; d < DeviceCount && d < kSlots; ++d) {
-        const int li = DeviceIndex[d];
-        if (!ValidListPosition(li)) continue;
+        const int li = ListPositionOf(d);
+        if (li < 0) continue;
         ScanMode[li] = ScanModeCommand[li].contains(QLatin1String("STEP")) ? QStringLiteral("STEP") : QStringLiteral("SCAN");
     }
     if (Combo1_dev->ListCount() > 0) {
@@ -286,7 +283,6 @@ void Set_Dev::ResetChannelCombos() {
 void Set_Dev::ShowDeviceSetup() {
     int li = 0, n = 0;
     if (!ShownDevice(li, n)) return;
-    n = std::min(n, kComboChannels);
     const int half = n / 2;
     for (int j = 0; j < n; ++j) ch[j]->Clear();
     for (int f = 0; f <= 11; ++f)
@@ -329,7 +325,7 @@ void Set_Dev::ch_Change(int index) {
     if (index < 0 || index >= kComboChannels || !ShownDevice(li, n)) return;
     const std::int16_t s = CurrentDevice;
     const int i = index;
-    const int half = std::min(n, kComboChannels) / 2;
+    const int half = n / 2;
     const double w = ColumnTwips();
     const QString t = ch[i]->Text();
 
@@ -402,10 +398,9 @@ void Set_Dev::ch_Change(int index) {
 }
 
 void Set_Dev::ReadDeviceSetup(const std::int16_t& slot) {
-    if (slot < 0 || slot >= kSlots) return;
-    const int li = DeviceIndex[slot];
-    if (!ValidListPosition(li)) return;
-    const int n = std::min<int>(ChannelCount[li], kComboChannels);
+    const int li = ListPositionOf(slot);
+    if (li < 0) return;
+    const int n = ChannelsOf(slot);
     const int half = n / 2;
 
     ScanTimer[slot] = Ask(QStringLiteral("ROUTe:SCAN:TIMER?"), slot);
@@ -448,9 +443,9 @@ void Set_Dev::Command1_Click() {
     {
         CommandSequence sequence;
         for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
-            const int li = DeviceIndex[d];
-            if (!ValidListPosition(li)) continue;
-            const int n = std::min<int>(ChannelCount[li], kComboChannels);
+            const int li = ListPositionOf(d);
+            if (li < 0) continue;
+            const int n = ChannelsOf(d);
             const int half = n / 2;
             DeviceWriter out{d};
 
