@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include "live_display/button_pictures.h"
 #include "live_display/chart_picture.h"
 #include "platform/recorddb/recorddb.h"
+#include "record_review/record_access.h"
 
 namespace {
 
@@ -199,6 +201,8 @@ void Form1::Form_Load() {
     const float h = static_cast<float>(draw_pic->HeightTwips());
     row_stat_Top = h / 14.0f * 7.0f + draw_pic_Top + row_stat_Height / 2.0f;
     row_stat->move(Tw(120), Tw(row_stat_Top));
+    // The record windows ask before deleting a record whether a run is writing it.
+    review::SetRecordWriterCheck([this](const QString& p) { for (int d = 0; d < kSlots; ++d) if (RunInProgress && RecordDb[d] && QFileInfo(DbPath[d]) == QFileInfo(p)) return true; return false; });
 }
 
 void Form1::DisableControls() {

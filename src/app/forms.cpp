@@ -8,6 +8,8 @@
 #include "instrument_link/connect_window.h"
 #include "live_display/data_table.h"
 #include "live_display/form3.h"
+#include "record_review/record_view_draw.h"
+#include "record_review/record_view_form.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
 #include "scanner_setup/set_dev.h"
@@ -75,6 +77,8 @@ TBX_FORM(Form4)
 TBX_FORM(Set_Dev)
 TBX_FORM(DB_SET)
 TBX_FORM(DATA_Table)
+TBX_FORM(Record_View_Form)
+TBX_FORM(Record_View_Draw)
 
 Form1& main() {
     if (!g_main) {
@@ -87,6 +91,8 @@ Form1& main() {
 bool mainExists() { return !g_main.isNull(); }
 
 void destroyAll() {
+    unload<Record_View_Draw>();
+    unload<Record_View_Form>();
     unload<DATA_Table>();
     unload<DB_SET>();
     unload<Set_Dev>();

@@ -10,6 +10,8 @@ class Connect;
 class Set_Dev;
 class DB_SET;
 class DATA_Table;
+class Record_View_Form;
+class Record_View_Draw;
 
 namespace forms {
 

@@ -1,11 +1,13 @@
 #include "app/form1.h"
 #include "app/forms.h"
 #include "live_display/data_table.h"
+#include "record_review/record_view_draw.h"
+#include "record_review/record_view_form.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
 
 // Windows that are still to be built (the About box, the channel table
-// editor, the record browser, the record plot window, and the contents of the
+// editor, and the contents of the
 // chart settings and Set Device windows) get their commands with the windows;
 // until then those commands do nothing visible. After the three setting
 // windows close, every connected device is relabelled (ShowChannelLabels for
@@ -19,21 +21,20 @@ void Form1::Command10_Click() { forms::showModeless<DB_SET>(); }
 
 void Form1::Command6_Click() { forms::showModeless<DATA_Table>(); }
 
-void Form1::Command7_Click() {
-    // Record browser: modeless, once it exists.
-}
+void Form1::Command7_Click() { forms::showModeless<Record_View_Form>(); }
 
 void Form1::Record_View_Click() {
-    // Record browser: modal, once it exists.
+    // Already open beside the main window: it cannot turn modal, and closing
+    // it would lose the page on screen, so it comes to the front.
+    if (forms::isLoaded<Record_View_Form>())
+        forms::showModeless<Record_View_Form>();
+    else
+        forms::showModal<Record_View_Form>();
 }
 
-void Form1::Command9_Click() {
-    // Record plot window: modal, once it exists.
-}
+void Form1::Command9_Click() { forms::showModal<Record_View_Draw>(); }
 
-void Form1::Record_Draw_Click() {
-    // Record plot window: modal, once it exists.
-}
+void Form1::Record_Draw_Click() { forms::showModal<Record_View_Draw>(); }
 
 void Form1::set_read_Click() { forms::showModal<Form4>(); }
 

@@ -1,0 +1,30 @@
+#pragma once
+// The save-file and colour dialogs. Tests install handlers that answer in
+// place of the operator, without a modal loop.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct SaveFileDialogSpec {
+    QString defaultSuffix;          // added to a name typed without one
+    QString filter;                 // e.g. "*.csv"
+    QString fileName;               // the name the dialog opens with
+    bool confirmOverwrite = true;   // ask before an existing file is replaced
+};
+
+// The full name chosen, with the default suffix when it had none; nothing on
+// Cancel.
+std::optional<QString> AskSaveFileName(QWidget* parent, const SaveFileDialogSpec& spec);
+
+// A colour with red in the lowest byte; nothing on Cancel.
+std::optional<std::uint32_t> AskColor(QWidget* parent, std::uint32_t initial);
+
+// A handler gets what the dialog would show and returns the operator's answer.
+using SaveFileHandler = std::function<std::optional<QString>(const SaveFileDialogSpec& spec)>;
+using ColorHandler = std::function<std::optional<std::uint32_t>(std::uint32_t initial)>;
+// nullptr goes back to the real dialogs.
+void SetSaveFileHandler(SaveFileHandler h);
+void SetColorHandler(ColorHandler h);
