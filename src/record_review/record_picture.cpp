@@ -36,9 +36,19 @@ QImage RecordPicture::GridPicture() {
     return img;
 }
 
+QSize RecordPicture::imageSize() const { return size().expandedTo(QSize(583, 334)); }
+
+void RecordPicture::fitImage() {
+    if (image_.size() == imageSize()) return;
+    const QImage old = image_;
+    image_ = QImage(imageSize(), QImage::Format_RGB32);
+    image_.fill(QColor(0, 0, 0));
+    QPainter p(&image_);
+    p.drawImage(0, 0, old);
+}
+
 void RecordPicture::Cls() {
-    const QSize sz = size().isEmpty() ? QSize(583, 334) : size();
-    image_ = QImage(sz, QImage::Format_RGB32);
+    image_ = QImage(imageSize(), QImage::Format_RGB32);
     image_.fill(QColor(0, 0, 0));
     QPainter p(&image_);
     p.drawImage(0, 0, GridPicture());
@@ -52,6 +62,7 @@ void RecordPicture::Line(double x1, double y1, double x2, double y2, std::uint32
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
     const double margin = 30;  // a little beyond the edges, so lines end cleanly
     if (!ClipSegment(ax, ay, bx, by, -margin, -margin, WidthTwips() + margin, HeightTwips() + margin)) return;
+    fitImage();
     QPainter p(&image_);
     p.setPen(QPen(VbToQColor(vbColor), 1));
     p.drawLine(QLineF(ax / TwipsPerPixel, ay / TwipsPerPixel, bx / TwipsPerPixel, by / TwipsPerPixel));
@@ -63,6 +74,7 @@ void RecordPicture::Point(double x, double y, std::uint32_t vbColor) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     const int px = static_cast<int>(std::floor(x / TwipsPerPixel));
     const int py = static_cast<int>(std::floor(y / TwipsPerPixel));
+    fitImage();
     if (!image_.rect().contains(px, py)) return;
     image_.setPixelColor(px, py, VbToQColor(vbColor));
     scheduleUpdate();
@@ -77,11 +89,4 @@ void RecordPicture::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, image_);
 }
 
-void RecordPicture::resizeEvent(QResizeEvent*) {
-    if (image_.size() == size()) return;
-    const QImage old = image_;
-    image_ = QImage(size(), QImage::Format_RGB32);
-    image_.fill(QColor(0, 0, 0));
-    QPainter p(&image_);
-    p.drawImage(0, 0, old);
-}
+void RecordPicture::resizeEvent(QResizeEvent*) { fitImage(); }

@@ -41,6 +41,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // At least the grid bitmap's size; a hidden picture gets no resize event.
+    QSize imageSize() const;
+    void fitImage();
     // A plot draws a line per sample; the screen follows at most every frame.
     void scheduleUpdate();
 
