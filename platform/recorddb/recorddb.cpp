@@ -684,12 +684,12 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
         const std::string f = sqlName(info->columns[std::size_t(i)]);
         const std::string t = sqlName(info->name);
         SequenceCheck out;
-        {
-            SQLite::Statement& s = c.statement("SELECT min(rowid), max(rowid) FROM " + t);
+        // Separate queries: min() and max() together would scan the table.
+        for (const bool low : {true, false}) {
+            SQLite::Statement& s = c.statement(std::string("SELECT ") + (low ? "min" : "max") + "(rowid) FROM " + t);
             StepScope scope(s);
             if (!s.executeStep() || s.getColumn(0).isNull()) return out;
-            out.minRowid = s.getColumn(0).getInt64();
-            out.maxRowid = s.getColumn(1).getInt64();
+            (low ? out.minRowid : out.maxRowid) = s.getColumn(0).getInt64();
         }
         const std::string bad = f + " IS NULL OR CAST(" + f + " AS REAL) <> ";
         // One plain scan counts the rows and, while rowids run without a gap,
