@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "app/forms.h"
 #include "common/dialogs.h"
+#include "common/fit_caption.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/twips.h"
@@ -133,6 +135,19 @@ Record_View_Draw::Record_View_Draw() {
     draw_stop->installEventFilter(this);
 
     Label3 = label("Label3", QStringLiteral("Division :"), 3960, 1800, 735, 255);
+    // Our font is wider than the one the captions were laid out for.
+    FitCaption(Label1, Tw(1680 - 120 - 45));
+    for (QLabel* l : {Label2, Label3, Label4}) FitCaption(l, Tw(5040 - 3960 - 45));
+    // "Drawing data from" has to end before the start box covering the blanks.
+    {
+        QFont f = draw_limit->font();
+        const int indicator = draw_limit->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                              draw_limit->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        while (QFontMetrics(f).horizontalAdvance(QStringLiteral("Drawing data from")) + indicator > Tw(1800 - 120) - 2 &&
+               f.pointSizeF() > 6)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        draw_limit->setFont(f);
+    }
     division_box = new QLineEdit(QStringLiteral("1"), Frame1);
     Place(division_box, "division_box", QStringLiteral("Division"), 5040, 1680, 2175, 405);
 
