@@ -54,19 +54,19 @@ void Check(int rc, sqlite3* db, const char* what) {
 void BM_RowStore(benchmark::State& state) {
     Form1& f = forms::main();
     SetUpDevice(0, 0, 20);
-    for (int c = 0; c < 20; ++c) f.ChannelValue[0][c] = QString::fromLatin1(kReading);
+    for (int c = 0; c < 20; ++c) f.run().ChannelValue[0][c] = QString::fromLatin1(kReading);
     DeviceDatabase[0] = NewRecordName("Store");
     std::int16_t slot = 0;
     f.CreateRecordDatabase(slot);
-    f.RowCount[0] = 0;
+    f.run().RowCount[0] = 0;
     f.OpenRecordDatabase(slot);
-    if (!f.RecordRs[0]) {
+    if (!f.run().RecordRs[0]) {
         state.SkipWithError("record not open");
         return;
     }
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        f.ScanTime = QDateTime::currentDateTime();
+        f.run().ScanTime = QDateTime::currentDateTime();
         f.StoreScanRow(slot);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -121,8 +121,8 @@ void ConnectDevice(int channels) {
     ChannelFunction[0][1] = QStringLiteral("ACI");
     ShuntResistance[0][0] = 10;
     ShuntResistance[0][1] = 0.5;
-    f.ActiveCount[0] = channels;
-    f.RowCount[0] = 0;
+    f.run().ActiveCount[0] = channels;
+    f.run().RowCount[0] = 0;
     f.Combo1->Clear();
     f.Combo1->AddItem(QStringLiteral("BENCH1"));
 }
@@ -216,7 +216,7 @@ void BM_RecordWrite(benchmark::State& state) {
     DeviceDatabase[0] = name;
     f.CreateRecordDatabase(slot);
     f.OpenRecordDatabase(slot);
-    if (!f.RecordDb[0]) {
+    if (!f.run().RecordDb[0]) {
         state.SkipWithError("record not opened");
         return;
     }

@@ -37,8 +37,8 @@ TEST_F(Form1Test, StartUpDisablesTheRunControlsOnly) {
     EXPECT_TRUE(f.Command5->isEnabled());
     EXPECT_TRUE(f.Command7->isEnabled());
     EXPECT_TRUE(f.Command9->isEnabled());
-    EXPECT_EQ(f.StopFlag, False_);
-    EXPECT_EQ(f.BaseDivision, 8);
+    EXPECT_EQ(f.run().StopFlag, False_);
+    EXPECT_EQ(f.chart().BaseDivision, 8);
     // No close command: the window manager gets no close button hint.
     EXPECT_FALSE(f.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(f.windowTitle(), "TAMBRIX MAIN");
@@ -60,7 +60,7 @@ TEST_F(Form1Test, SharedTablesStartFromTheirDefaults) {
             EXPECT_EQ(ChannelDivision[d][c], "1");
             EXPECT_EQ(ChannelOffset[d][c], "0");
             EXPECT_EQ(ChannelColor[d][c], f.ColorTable[c]);
-            EXPECT_EQ(f.ChannelValue[d][c], " ");
+            EXPECT_EQ(f.run().ChannelValue[d][c], " ");
             EXPECT_EQ(ShuntResistance[d][c], 1.0);
             EXPECT_EQ(CurrentOffset[d][c], 0.0);
         }
@@ -122,23 +122,23 @@ TEST_F(Form1Test, StopSetsTheFlagAndGivesTheControlsBack) {
     f.exit_item->setEnabled(false);
     f.Command5->setEnabled(false);
     DeviceDatabase[0] = "Record3";
-    f.RowCount[0] = 7;
-    f.ChannelValue[0][0] = "1.5";
+    f.run().RowCount[0] = 7;
+    f.run().ChannelValue[0][0] = "1.5";
     f.Command4_Click();
-    EXPECT_EQ(f.StopFlag, True_);
+    EXPECT_EQ(f.run().StopFlag, True_);
     EXPECT_EQ(Read(f), (RunControls{true, true, true, true, true, true, true, true}));
     EXPECT_TRUE(f.exit_item->isEnabled());
     EXPECT_TRUE(f.Command5->isEnabled());
     // Stop resets no per-device table.
     EXPECT_EQ(DeviceDatabase[0], "Record3");
-    EXPECT_EQ(f.RowCount[0], 7);
-    EXPECT_EQ(f.ChannelValue[0][0], "1.5");
+    EXPECT_EQ(f.run().RowCount[0], 7);
+    EXPECT_EQ(f.run().ChannelValue[0][0], "1.5");
 }
 
 TEST_F(Form1Test, ExitBeforeAnySearchClosesHandleZeroAndEnds) {
     Form1& f = F();
     EXPECT_THROW(f.exit_item_Click(), ProgramEnded);
-    EXPECT_EQ(f.StopFlag, True_);
+    EXPECT_EQ(f.run().StopFlag, True_);
     EXPECT_LT(VisaStatus, 0);  // the close of handle 0 fails, and is ignored
 }
 

@@ -77,8 +77,8 @@ TEST_F(LinkTest, BindingShowsATabPerDeviceReadsEveryDeviceBackAndEnablesTheRun) 
         EXPECT_EQ(ChannelFunction[1][c], fresh[c]) << c;
     }
     for (int c = 10; c < 20; ++c) EXPECT_EQ(ChannelFunction[0][c], QStringLiteral("DCV")) << c;
-    EXPECT_EQ(f.ActiveCount[0], 19);
-    EXPECT_EQ(f.ActiveCount[1], 9);
+    EXPECT_EQ(f.run().ActiveCount[0], 19);
+    EXPECT_EQ(f.run().ActiveCount[1], 9);
 }
 
 TEST_F(LinkTest, OneDeviceHidesTheOtherTabsAndASecondConnectWithFewerHidesAgain) {
@@ -139,7 +139,7 @@ TEST_F(LinkTest, BeforeAnyReadbackEveryChannelIsLabelledEmptyAndCountsAsActive) 
     F().ShowChannelLabels(slot);
     EXPECT_EQ(F().MSFlexGrid1[1]->TextMatrix(0, 0), QStringLiteral("CH 1()"));
     EXPECT_EQ(F().MSFlexGrid1[1]->TextMatrix(0, 9), QStringLiteral("CH 10()"));
-    EXPECT_EQ(F().ActiveCount[1], 10);
+    EXPECT_EQ(F().run().ActiveCount[1], 10);
     EXPECT_EQ(slot, 1);
 }
 
@@ -149,7 +149,7 @@ TEST_F(LinkTest, ActiveCountLeavesOutEveryNoneChannel) {
     for (int c = 0; c < 10; ++c) ChannelFunction[1][c] = codes[c];
     std::int16_t slot = 1;
     F().ShowChannelLabels(slot);
-    EXPECT_EQ(F().ActiveCount[1], 8);
+    EXPECT_EQ(F().run().ActiveCount[1], 8);
 }
 
 // The main window's readback on cards set up in the simulator.
@@ -183,7 +183,7 @@ TEST_P(PairingTest, ReadsFunctionsBackWithTheFourWirePartnerRule) {
     const Strings cmds = instruments[0]->commands();
     for (int k : tc.notQueried)
         EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "rout:scan:func? " + std::to_string(k)), 0) << k;
-    EXPECT_EQ(F().ActiveCount[0], tc.active);
+    EXPECT_EQ(F().run().ActiveCount[0], tc.active);
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -230,9 +230,9 @@ TEST_F(LinkTest, ADeviceLostBeforeTheBindingIsReportedPerQueryAndLeftUnlabelled)
     EXPECT_EQ(messages.size(), 21);
     EXPECT_EQ(messages.count(QStringLiteral("Device is disconnected !")), 21);
     for (int c = 0; c < 10; ++c) EXPECT_TRUE(ChannelFunction[0][c].isEmpty()) << c;
-    EXPECT_EQ(F().ActiveCount[0], 0);
+    EXPECT_EQ(F().run().ActiveCount[0], 0);
     EXPECT_TRUE(F().MSFlexGrid1[0]->TextMatrix(0, 0).isEmpty());
-    EXPECT_EQ(F().StopFlag, True_);
+    EXPECT_EQ(F().run().StopFlag, True_);
     EXPECT_TRUE(AllRunControls(F(), true));
     EXPECT_EQ(F().SSTab1->tabText(0), QStringLiteral("TB240001"));
 }

@@ -177,7 +177,7 @@ TEST_F(LinkTest, TheCloseBoxDropsPreviousDevicesTheSearchDidNotFindAgain) {
     EXPECT_EQ(Entries(F().Combo1), QStringList{QStringLiteral("TB240003")});
     EXPECT_EQ(Entries(forms::get<Form3>().Combo_dev), QStringList{QStringLiteral("TB240003")});
     EXPECT_EQ(F().SSTab1->tabText(0), QStringLiteral("TB240003"));
-    EXPECT_EQ(F().ActiveCount[0], 9);
+    EXPECT_EQ(F().run().ActiveCount[0], 9);
     // The binding reaches the device through the new session.
     EXPECT_EQ(instruments[2]->commands().back(), "rout:scan:func? 10");
 }
@@ -195,7 +195,7 @@ TEST_F(LinkTest, TheCloseBoxWithNoPreviousDeviceFoundConnectsNothing) {
 TEST_F(LinkTest, ConnectIsRefusedWhileARunIsInProgress) {
     ConnectPositions({0});
     for (auto* in : instruments) in->clearReceived();
-    F().RunInProgress = true;
+    F().run().RunInProgress = true;
     const bool startEnabled = F().Command3->isEnabled();
     // Should a window open after all, close it so the test ends.
     bool modalOpened = false;

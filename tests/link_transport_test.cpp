@@ -113,7 +113,7 @@ TEST_F(LinkTest, AReplyLongerThan1024BytesIsReadInPartsWithoutAMessage) {
     EXPECT_EQ(readings.size(), 95);
     for (const QString& r : readings) EXPECT_EQ(r.size(), 15) << r.toStdString();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(F().StopFlag, False_);
+    EXPECT_EQ(F().run().StopFlag, False_);
 }
 
 TEST_F(LinkTest, ASilentDeviceStopsTheRunTellsTheOperatorAndTheCallerGoesOnWithBlanks) {
@@ -122,7 +122,7 @@ TEST_F(LinkTest, ASilentDeviceStopsTheRunTellsTheOperatorAndTheCallerGoesOnWithB
     instruments[0]->faults().silent = true;
     bool stoppedBeforeMessage = false;
     answer = [&](const QString&, MsgButtons) {
-        stoppedBeforeMessage = F().StopFlag == True_ && F().Command3->isEnabled();
+        stoppedBeforeMessage = F().run().StopFlag == True_ && F().Command3->isEnabled();
         return MsgResult::Ok;
     };
     QString command = QStringLiteral("rout:scan:state?");
@@ -159,7 +159,68 @@ TEST_F(LinkTest, ADroppedDeviceIsReportedOncePerFailedRead) {
     EXPECT_EQ(ReplyBuf, kBlanks1024);
     ReadReply(slot);
     EXPECT_EQ(messages.size(), 2);
-    EXPECT_EQ(F().StopFlag, True_);
+    EXPECT_EQ(F().run().StopFlag, True_);
+}
+
+}  // namespace
+
+namespace {
+
+// One message per device and command sequence: after a device's first failed
+// read, the rest of the sequence sends it nothing; a healthy device is untouched.
+TEST_F(LinkTest, ADeviceThatFailedInASequenceGetsNoFurtherTrafficInIt) {
+    OpenSessions();
+    instruments[0]->faults().silent = true;
+    const std::int16_t dead = 0;
+    const std::int16_t alive = 1;
+    const std::int64_t start = clock.nowMs();
+    {
+        CommandSequence sequence;
+        for (int k = 1; k <= 5; ++k) {
+            QString q = QStringLiteral("rout:scan:func? %1").arg(k);
+            const ViStatus s = SendCommand(q, dead);
+            EXPECT_TRUE(Failed(s));
+            EXPECT_EQ(s, VisaStatus);
+            EXPECT_EQ(ReplyBuf, kBlanks1024);
+        }
+        QString plain = QStringLiteral("rout:SCAN");
+        EXPECT_TRUE(Failed(SendCommand(plain, dead)));
+        EXPECT_TRUE(Failed(ReadReply(dead)));
+        EXPECT_TRUE(CommandSequence::DeviceFailed(dead));
+        EXPECT_FALSE(CommandSequence::DeviceFailed(alive));
+
+        QString q = QStringLiteral("rout:state?");
+        EXPECT_EQ(SendCommand(q, alive), VI_SUCCESS);
+        EXPECT_EQ(ReplyBuf.left(2), QStringLiteral("1\n"));
+    }
+    // Only the first query waited for its time-out, and only it was received.
+    EXPECT_EQ(clock.nowMs() - start, 50 + 5000 + 50);
+    EXPECT_EQ(instruments[0]->received(), "rout:scan:func? 1\n");
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Device is disconnected !")});
+    EXPECT_EQ(F().run().StopFlag, True_);
+
+    // A new sequence tries the device again.
+    EXPECT_FALSE(CommandSequence::DeviceFailed(dead));
+    CommandSequence next;
+    QString q = QStringLiteral("rout:state?");
+    SendCommand(q, dead);
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(LinkTest, NestedSequencesForgetFailuresOnlyWhenTheOutermostEnds) {
+    OpenSessions();
+    instruments[0]->faults().silent = true;
+    const std::int16_t dead = 0;
+    CommandSequence outer;
+    {
+        CommandSequence inner;
+        QString q = QStringLiteral("rout:state?");
+        SendCommand(q, dead);
+    }
+    EXPECT_TRUE(CommandSequence::DeviceFailed(dead));
+    QString q = QStringLiteral("rout:state?");
+    SendCommand(q, dead);
+    EXPECT_EQ(messages.size(), 1);
 }
 
 }  // namespace

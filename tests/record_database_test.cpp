@@ -31,13 +31,13 @@ protected:
         DeviceDatabase[0] = name;
         std::int16_t slot = 0;
         F().CreateRecordDatabase(slot);
-        F().RowCount[0] = 0;
+        F().run().RowCount[0] = 0;
         F().OpenRecordDatabase(slot);
     }
 
     void StoreRow(const QString& value) {
-        for (int c = 0; c < 10; ++c) F().ChannelValue[0][c] = value;
-        F().ScanTime = QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5));
+        for (int c = 0; c < 10; ++c) F().run().ChannelValue[0][c] = value;
+        F().run().ScanTime = QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5));
         std::int16_t slot = 0;
         F().StoreScanRow(slot);
     }
@@ -52,7 +52,7 @@ TEST_F(RecordDatabaseTest, NewRecordGetsTheEmptyTableAndNumbersFromOne) {
     DeviceDatabase[0] = "Record1";
     std::int16_t slot = 0;
     F().CreateRecordDatabase(slot);
-    EXPECT_EQ(F().DbPath[0], PathOf("Record1"));
+    EXPECT_EQ(F().run().DbPath[0], PathOf("Record1"));
     ASSERT_TRUE(QFileInfo(PathOf("Record1")).isFile());
     // Nothing but the finished file in the folder.
     EXPECT_EQ(QDir(DbFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Record1.mdb"});
@@ -65,8 +65,8 @@ TEST_F(RecordDatabaseTest, NewRecordGetsTheEmptyTableAndNumbersFromOne) {
     EXPECT_EQ(SqliteShell(path, "SELECT count(*) FROM DATA"), QStringList{"0"});
 
     F().OpenRecordDatabase(slot);
-    ASSERT_TRUE(F().RecordDb[0]);
-    EXPECT_EQ(F().NumBase[0], 0);
+    ASSERT_TRUE(F().run().RecordDb[0]);
+    EXPECT_EQ(F().run().NumBase[0], 0);
     StoreRow("+1.00000000E+00");
     StoreRow("+2.00000000E+00");
     Close();
@@ -109,8 +109,8 @@ TEST_F(RecordDatabaseTest, ExistingRecordsAreRenumberedAndTheRunNumbersOnAfterTh
         const QString name = QString("Record%1").arg(++k);
         WriteRecordFile(PathOf(name), c.before);
         Prepare(name);
-        ASSERT_TRUE(F().RecordDb[0]);
-        EXPECT_EQ(F().NumBase[0], c.numBase);
+        ASSERT_TRUE(F().run().RecordDb[0]);
+        EXPECT_EQ(F().run().NumBase[0], c.numBase);
         StoreRow("+9.00000000E+00");
         Close();
         EXPECT_EQ(SqliteShell(PathOf(name), "SELECT NUM FROM DATA ORDER BY rowid"), c.after);
@@ -129,7 +129,7 @@ TEST_F(RecordDatabaseTest, OpeningACleanRecordLeavesItsFileByteForByte) {
     const QByteArray before = FileBytes(path);
     const QDateTime modified = QFileInfo(path).lastModified();
     Prepare("Record1");
-    ASSERT_TRUE(F().RecordDb[0]);
+    ASSERT_TRUE(F().run().RecordDb[0]);
     Close();
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
@@ -141,8 +141,8 @@ TEST_F(RecordDatabaseTest, RecordBeyondASixteenBitCountIsNumberedThroughout) {
     const QString path = PathOf("Record1");
     WriteRecordFile(path, rows);
     Prepare("Record1");
-    ASSERT_TRUE(F().RecordDb[0]);
-    EXPECT_EQ(F().NumBase[0], 40000);
+    ASSERT_TRUE(F().run().RecordDb[0]);
+    EXPECT_EQ(F().run().NumBase[0], 40000);
     Close();
     EXPECT_EQ(SqliteShell(path, "SELECT count(*), sum(NUM <> CAST(n AS TEXT)), max(NUM + 0) FROM "
                                 "(SELECT NUM, row_number() OVER (ORDER BY rowid) AS n FROM DATA)"),
@@ -176,14 +176,14 @@ TEST_F(RecordDatabaseTest, FileThatIsNoRecordIsRefusedWithAMessageAndNeverWritte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
-        F().StopFlag = False_;
+        F().run().StopFlag = False_;
         const QString name = QString("Record%1").arg(++k);
         c.make(PathOf(name));
         const QByteArray before = FileBytes(PathOf(name));
         Prepare(name);
-        EXPECT_FALSE(F().RecordDb[0]);
-        EXPECT_FALSE(F().RecordRs[0]);
-        EXPECT_EQ(F().StopFlag, True_);
+        EXPECT_FALSE(F().run().RecordDb[0]);
+        EXPECT_FALSE(F().run().RecordRs[0]);
+        EXPECT_EQ(F().run().StopFlag, True_);
         ASSERT_EQ(messages.size(), 1);
         // The engine's reason follows, with the file's full path.
         EXPECT_TRUE(messages[0].startsWith(name + ".mdb cannot be used as a record database; it was left "
@@ -202,18 +202,18 @@ TEST_F(RecordDatabaseTest, ReadOnlyRecordThatNeedsRenumberingIsLeftAsItWas) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray before = FileBytes(path);
     Prepare("Record1");
-    EXPECT_FALSE(F().RecordDb[0]);
+    EXPECT_FALSE(F().run().RecordDb[0]);
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(F().StopFlag, True_);
+    EXPECT_EQ(F().run().StopFlag, True_);
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(SqliteShell(path, "SELECT group_concat(NUM) FROM DATA"), QStringList{"5,6,9"});
 }
 
 TEST_F(RecordDatabaseTest, DeviceThatRecordsNothingGetsNoPathNoFileNoRow) {
-    F().DbPath[0] = "kept";
+    F().run().DbPath[0] = "kept";
     Prepare("0");
-    EXPECT_EQ(F().DbPath[0], "kept");
-    EXPECT_FALSE(F().RecordDb[0]);
+    EXPECT_EQ(F().run().DbPath[0], "kept");
+    EXPECT_FALSE(F().run().RecordDb[0]);
     StoreRow("+1.00000000E+00");
     EXPECT_TRUE(QDir(DbFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
@@ -239,28 +239,28 @@ TEST_F(RecordDatabaseTest, NoFileIsMadeWithoutTheRecordFolderOrOutsideIt) {
     std::int16_t slot = 0;
     F().CreateRecordDatabase(slot);
     EXPECT_FALSE(QFileInfo::exists(DbFolder()));
-    EXPECT_FALSE(QFileInfo::exists(F().DbPath[0]));
+    EXPECT_FALSE(QFileInfo::exists(F().run().DbPath[0]));
 
     // A name that would reach out of the folder never names a file.
     QDir(dir.path()).mkpath("db");
     WriteRecordFile(dir.path() + "/Record1.mdb", {"1"});
     DeviceDatabase[0] = "../Record1";
     F().CreateRecordDatabase(slot);
-    EXPECT_TRUE(F().DbPath[0].isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(F().DbPath[0]));
+    EXPECT_TRUE(F().run().DbPath[0].isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(F().run().DbPath[0]));
 }
 
 TEST_F(RecordDatabaseTest, ClosingEndsTheRecordingAndASecondCloseDoesNothing) {
     Prepare("Record1");
-    ASSERT_TRUE(F().RecordDb[0]);
+    ASSERT_TRUE(F().run().RecordDb[0]);
     StoreRow("+1.00000000E+00");
     Close();
-    EXPECT_FALSE(F().RecordDb[0]);
-    EXPECT_FALSE(F().RecordRs[0]);
+    EXPECT_FALSE(F().run().RecordDb[0]);
+    EXPECT_FALSE(F().run().RecordRs[0]);
     Close();
     // The next start opens it again and numbers on.
     Prepare("Record1");
-    EXPECT_EQ(F().NumBase[0], 1);
+    EXPECT_EQ(F().run().NumBase[0], 1);
     Close();
 }
 

@@ -170,3 +170,30 @@ TEST_F(Form4Test, OkKeepsTheValuesForLaterRunsAndTheCloseBoxDropsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape must not unload the window: unloading resets count, interval and
+// times for the next run.
+TEST_F(Form4Test, EscapeKeepsTheWindowAndItsSettings) {
+    Form4& w = W();
+    w.stop_after_n_scan->click();
+    w.N_SCAN->setText(QStringLiteral("25"));
+    w.per_scan_interval->click();
+    w.PerSan->setTime(QTime(0, 0, 7));
+    forms::showModeless<Form4>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.N_SCAN)}) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+
+    ASSERT_TRUE(forms::isLoaded<Form4>());
+    EXPECT_TRUE(W().isVisible());
+    EXPECT_EQ(W().N_SCAN->text(), "25");
+    EXPECT_TRUE(W().stop_after_n_scan->isChecked());
+    EXPECT_EQ(W().PerSan->time(), QTime(0, 0, 7));
+}
+
+}  // namespace

@@ -29,12 +29,12 @@ protected:
     void Prepare(std::int16_t slot, const QString& record) {
         DeviceDatabase[slot] = record;
         F().CreateRecordDatabase(slot);
-        F().RowCount[slot] = 0;
+        F().run().RowCount[slot] = 0;
         if (record != "0") F().OpenRecordDatabase(slot);
     }
 
     void Store(std::int16_t slot) {
-        F().ScanTime = kStamp;
+        F().run().ScanTime = kStamp;
         F().StoreScanRow(slot);
         F().AppendDataTableRow(slot);
     }
@@ -72,7 +72,7 @@ TEST_F(RowStoreTest, CurrentChannelsAreStoredAsCurrentsEverywhere) {
         ChannelFunction[0][c.channel] = c.function;
         ShuntResistance[0][c.channel] = c.shunt;
         CurrentOffset[0][c.channel] = c.offset;
-        F().ChannelValue[0][c.channel] = c.reading;
+        F().run().ChannelValue[0][c.channel] = c.reading;
     }
     Prepare(0, "Record1");
     Store(0);
@@ -84,7 +84,7 @@ TEST_F(RowStoreTest, CurrentChannelsAreStoredAsCurrentsEverywhere) {
     const QStringList fields = file[0].split('|');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
-        EXPECT_EQ(F().ChannelValue[0][c.channel], c.stored);
+        EXPECT_EQ(F().run().ChannelValue[0][c.channel], c.stored);
         EXPECT_EQ(F().MSFlexGrid1[0]->TextMatrix(2 * (c.channel / 10) + 1, c.channel % 10), c.stored);
         EXPECT_EQ(Table(0)->TextMatrix(2, c.channel + 2), c.stored);
         EXPECT_EQ(Log(0)->TextMatrix(2, c.channel + 2), c.stored);
@@ -109,24 +109,24 @@ TEST_F(RowStoreTest, GridsKeepTheHeadingRowsAndTheLast160Scans) {
         }
     };
     for (int s = 1; s <= 161; ++s) {
-        for (int c = 0; c < 10; ++c) F().ChannelValue[0][c] = "v" + QString::number(s);
+        for (int c = 0; c < 10; ++c) F().run().ChannelValue[0][c] = "v" + QString::number(s);
         Store(0);
         if (s == 1) check(1, 3, 1);
         if (s == 160) check(160, 162, 1);
         if (s == 161) check(161, 162, 2);
     }
-    EXPECT_EQ(F().RowCount[0], 161);
+    EXPECT_EQ(F().run().RowCount[0], 161);
 }
 
 TEST_F(RowStoreTest, DataTableLoadedDuringTheRunCopiesTheScanLogBeforeTheNewRow) {
     SetUpDevice(0, 0, 10);
     Prepare(0, "0");
     for (int s = 1; s <= 5; ++s) {
-        F().ChannelValue[0][0] = QString::number(s);
+        F().run().ChannelValue[0][0] = QString::number(s);
         Store(0);
     }
     forms::unload<DATA_Table>();
-    F().ChannelValue[0][0] = "6";
+    F().run().ChannelValue[0][0] = "6";
     Store(0);
     FlexGrid* g = Table(0);
     ASSERT_EQ(g->Rows(), 8);
@@ -140,7 +140,7 @@ TEST_F(RowStoreTest, TenChannelDeviceWritesOnlyTheFirstValueRow) {
     SetUpDevice(0, 0, 10);
     FlexGrid* live = F().MSFlexGrid1[0];
     for (int c = 0; c < 10; ++c) live->setTextMatrix(3, c, "old");
-    for (int c = 0; c < 10; ++c) F().ChannelValue[0][c] = QString::number(c);
+    for (int c = 0; c < 10; ++c) F().run().ChannelValue[0][c] = QString::number(c);
     Prepare(0, "0");
     Store(0);
     for (int c = 0; c < 10; ++c) {
@@ -162,7 +162,7 @@ TEST_F(RowStoreTest, TheRowIsWrittenBeforeTheYieldAndTheYieldAlwaysHappens) {
             ran = true;
             seen = Column("Record1", "count(*)");
         });
-        F().ScanTime = kStamp;
+        F().run().ScanTime = kStamp;
         F().StoreScanRow(slot);
         EXPECT_TRUE(ran);
         EXPECT_EQ(seen, QStringList{"1"});
@@ -174,15 +174,15 @@ TEST_F(RowStoreTest, ChoiceChangedDuringARunWritesOnlyToTheRecordTheRunOpened) {
     SetUpDevice(1, 1, 10);
     Prepare(0, "Record1");
     Prepare(1, "0");
-    F().ChannelValue[0][0] = "a";
+    F().run().ChannelValue[0][0] = "a";
     Store(0);
     DeviceDatabase[0] = "Record2";  // not opened by this run
     DeviceDatabase[1] = "Record3";
-    F().ChannelValue[0][0] = "b";
+    F().run().ChannelValue[0][0] = "b";
     Store(0);
     Store(1);
     DeviceDatabase[0] = "Record1";
-    F().ChannelValue[0][0] = "c";
+    F().run().ChannelValue[0][0] = "c";
     Store(0);
 
     EXPECT_EQ(Column("Record1", "NUM || ':' || Ch1"), (QStringList{"1:a", "3:c"}));
@@ -210,15 +210,15 @@ TEST_F(RowStoreTest, WriteFailureStopsTheRunAndTellsTheOperatorOnce) {
         SCOPED_TRACE(c.what);
         messages.clear();
         F().Command3->setEnabled(false);
-        F().StopFlag = False_;
+        F().run().StopFlag = False_;
         const QString record = QString("Record%1").arg(++k);
         const QString path = DbFolder() + "/" + record + ".mdb";
         Prepare(0, record);
-        ASSERT_TRUE(F().RecordDb[0]);
+        ASSERT_TRUE(F().run().RecordDb[0]);
         Store(0);
         c.fault(path);
         Store(0);
-        EXPECT_EQ(F().StopFlag, True_);
+        EXPECT_EQ(F().run().StopFlag, True_);
         EXPECT_TRUE(F().Command3->isEnabled());
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith("The scan could not be written to " + record + ".mdb:\n" + path + ": "))
@@ -229,7 +229,7 @@ TEST_F(RowStoreTest, WriteFailureStopsTheRunAndTellsTheOperatorOnce) {
         Store(0);
         EXPECT_EQ(messages.size(), 1);
         EXPECT_EQ(Log(0)->Rows(), 5);
-        EXPECT_FALSE(F().RecordDb[0]);
+        EXPECT_FALSE(F().run().RecordDb[0]);
         if (c.fileKeepsFirstRow) {
             EXPECT_EQ(Column(record, "NUM"), QStringList{"1"});
         } else {

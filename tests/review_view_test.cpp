@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/form1.h"
+#include "scan_run/scan_run.h"
 #include "common/flexgrid.h"
 #include "platform/recorddb/recorddb.h"
 #include "record_review/record_view_form.h"
@@ -193,7 +194,7 @@ TEST_F(RecordView, DeletedAsksWithTheEntryAndRemovesTheFileAndItsJournal) {
 
 TEST_F(RecordView, DeletedRefusesTheRecordThatARunIsWriting) {
     WriteRecordFile(InDb("Record1.mdb"), NumberedRows(2));
-    Form1& f = F();
+    ScanRun& f = F().run();
     f.DbPath[0] = InDb("Record1.mdb");
     f.RecordDb[0] = recorddb::engine().OpenDatabase(RecordFileArg(f.DbPath[0]));
     f.RunInProgress = true;

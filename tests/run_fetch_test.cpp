@@ -39,7 +39,7 @@ TEST_F(RunFetch, RowBrokenByTheChunkGoesOnAtTheChannelAfterTheLastFilled) {
     SetCount(true, "114");
     Fetch();
 
-    EXPECT_EQ(F().RowCount[0], 6);
+    EXPECT_EQ(F().run().RowCount[0], 6);
     const QList<QStringList> log = ScanLog(0);
     ASSERT_EQ(log.size(), 6);
     int next = 0;
@@ -57,7 +57,7 @@ TEST_F(RunFetch, ChunkEndingInACommaAfterACompleteRowAddsNoRow) {
     ConnectScripted({{"fetch?", Reply(80)}}, 20, functions);
     SetCount(true, "80");
     Fetch();
-    EXPECT_EQ(F().RowCount[0], 5);
+    EXPECT_EQ(F().run().RowCount[0], 5);
     const QList<QStringList> log = ScanLog(0);
     ASSERT_EQ(log.size(), 5);
     EXPECT_EQ(Values(log[4], 20)[0], Reading(64));  // the next chunk starts a new row at channel 1
@@ -82,7 +82,7 @@ TEST_F(RunFetch, FailedReadEndsTheFetchWithoutMakingUpARow) {
     EXPECT_EQ(messages, QStringList{"Device is disconnected !"});
     // The whole rows of the first chunk only: neither the cut reading nor the
     // blank buffer of the failed read becomes part of a row.
-    EXPECT_EQ(F().RowCount[0], 22);
+    EXPECT_EQ(F().run().RowCount[0], 22);
     const QList<QStringList> log = ScanLog(0);
     ASSERT_EQ(log.size(), 22);
     EXPECT_EQ(Values(log.back(), 3), parts.mid(63, 3));
@@ -146,7 +146,7 @@ TEST_F(RunFetch, ScanCountOfSevenOnThreeChannelsEndsInAPartialRow) {
     SetCount(true, "7");
     Start();
 
-    ASSERT_EQ(F().ActiveCount[0], 3);
+    ASSERT_EQ(F().run().ActiveCount[0], 3);
     const QList<QStringList> log = ScanLog(0);
     ASSERT_EQ(log.size(), 3);
     for (int r = 0; r < 2; ++r)
@@ -187,9 +187,9 @@ TEST_F(RunFetch, DeviceWithoutActiveChannelIsSkipped) {
     SetCount(true, "2");
     SetInterval(true, QTime(0, 0, 1));
     Start();
-    EXPECT_EQ(F().ActiveCount[1], 0);
-    EXPECT_EQ(F().RowCount[0], 2);
-    EXPECT_EQ(F().RowCount[1], 0);
+    EXPECT_EQ(F().run().ActiveCount[1], 0);
+    EXPECT_EQ(F().run().RowCount[0], 2);
+    EXPECT_EQ(F().run().RowCount[1], 0);
     EXPECT_TRUE(Commands(instruments[1], "fetch?").isEmpty());
     EXPECT_EQ(messages, QStringList{"End of Job."});
 }

@@ -48,7 +48,7 @@ TEST_F(RunModes, ScanCountModeTakesOnePassOfNReadings) {
         EXPECT_EQ(Commands(in, "rout:scan:count"), QStringList{QStringLiteral("rout:scan:count %1").arg(c.n)});
         EXPECT_EQ(Count(in, "rout:SCAN"), 1);
         EXPECT_EQ(Count(in, "fetch?"), 1);
-        EXPECT_EQ(F().RowCount[0], c.rows);
+        EXPECT_EQ(F().run().RowCount[0], c.rows);
         const QList<QStringList> log = ScanLog(0);
         ASSERT_EQ(log.size(), c.rows);
         const QStringList& last = log.back();
@@ -61,9 +61,9 @@ TEST_F(RunModes, ScanCountModeTakesOnePassOfNReadings) {
         }
         // Rows in time order, each with its own sweep's stamp.
         for (int r = 1; r < log.size(); ++r) EXPECT_LT(Seconds(log[r - 1][1]), Seconds(log[r][1]));
-        EXPECT_EQ(F().EndCount[0], 0);
+        EXPECT_EQ(F().run().EndCount[0], 0);
         EXPECT_EQ(messages, QStringList{"End of Job."});
-        EXPECT_FALSE(F().RunInProgress);
+        EXPECT_FALSE(F().run().RunInProgress);
         EXPECT_TRUE(F().Command3->isEnabled());
         EXPECT_TRUE(F().exit_item->isEnabled());
         EXPECT_TRUE(F().Command5->isEnabled());
@@ -82,7 +82,7 @@ TEST_F(RunModes, CountAndIntervalMakeNPassesEachFollowedByItsInterval) {
     EXPECT_EQ(Commands(in, "rout:scan:count"), QStringList{"rout:scan:count 10"});
     EXPECT_EQ(Count(in, "rout:SCAN"), 3);
     EXPECT_EQ(Count(in, "fetch?"), 3);
-    EXPECT_EQ(F().RowCount[0], 3);
+    EXPECT_EQ(F().run().RowCount[0], 3);
     const QList<QStringList> log = ScanLog(0);
     ASSERT_EQ(log.size(), 3);
     // A pass takes well under a second, then its interval: passes about 10 s apart.
@@ -106,8 +106,8 @@ TEST_F(RunModes, IntervalRunEndsAfterTheStopTime) {
     // The pass in progress and its interval complete before the test.
     EXPECT_GE(script.elapsedMs(), 6000);
     EXPECT_LT(script.elapsedMs(), 8000);
-    EXPECT_GE(F().RowCount[0], 3);
-    EXPECT_EQ(Count(instruments[0], "rout:SCAN"), F().RowCount[0]);
+    EXPECT_GE(F().run().RowCount[0], 3);
+    EXPECT_EQ(Count(instruments[0], "rout:SCAN"), F().run().RowCount[0]);
     EXPECT_EQ(messages, QStringList{"End of Job."});
 }
 
@@ -116,7 +116,7 @@ TEST_F(RunModes, StopTimeAlreadyPastEndsAfterTheFirstPassAndItsInterval) {
     SetInterval(true, QTime(0, 0, 2));
     SetStopTime(true, -60000);
     Start();
-    EXPECT_EQ(F().RowCount[0], 1);
+    EXPECT_EQ(F().run().RowCount[0], 1);
     EXPECT_GE(script.elapsedMs(), 2000);
     EXPECT_EQ(messages, QStringList{"End of Job."});
 }
@@ -126,7 +126,7 @@ TEST_F(RunModes, StartTimeAlreadyPastCostsNoWait) {
     SetCount(true, "10");
     SetStartTime(true, -5000);
     Start();
-    EXPECT_EQ(F().RowCount[0], 1);
+    EXPECT_EQ(F().run().RowCount[0], 1);
     EXPECT_LT(script.elapsedMs(), 2000);
 }
 
@@ -135,7 +135,7 @@ TEST_F(RunModes, RunWaitsForTheStartTime) {
     SetCount(true, "10");
     SetStartTime(true, 60000);
     Start();
-    EXPECT_EQ(F().RowCount[0], 1);
+    EXPECT_EQ(F().run().RowCount[0], 1);
     // Met within about a second after it passes; the pass itself is short.
     EXPECT_GE(script.elapsedMs(), 60000);
     EXPECT_LT(script.elapsedMs(), 63000);
@@ -151,7 +151,7 @@ TEST_F(RunModes, StopDuringTheStartWaitStillSendsTheCountAndOnePass) {
     visa::sim::Instrument* in = instruments[0];
     EXPECT_EQ(Commands(in, "rout:scan:count"), QStringList{"rout:scan:count 10"});
     EXPECT_EQ(Count(in, "rout:SCAN"), 1);
-    EXPECT_EQ(F().RowCount[0], 1);
+    EXPECT_EQ(F().run().RowCount[0], 1);
     EXPECT_LT(script.elapsedMs(), 8000);  // the wait ended within a second of Stop
     EXPECT_EQ(messages, QStringList{"End of Job."});
 }
@@ -169,7 +169,7 @@ TEST_F(RunModes, StopEndsAWaitForAnInstrumentThatNeverReachesItsCount) {
         script.At(stopAt, [this] { F().Command4_Click(); });
         Start();
         EXPECT_LT(script.elapsedMs(), stopAt + 1000);
-        EXPECT_EQ(F().RowCount[0], 0);  // nothing fetched, no row made up
+        EXPECT_EQ(F().run().RowCount[0], 0);  // nothing fetched, no row made up
         EXPECT_EQ(Count(instruments[0], "fetch?"), 0);
         EXPECT_EQ(messages, QStringList{"End of Job."});
         EXPECT_TRUE(F().Command3->isEnabled());
@@ -219,8 +219,8 @@ TEST_F(RunModes, OnlySlotZeroGetsTheCountAndTheStartInItsScanMode) {
     // Both are polled, fetched and stored.
     EXPECT_FALSE(Commands(second, "rout:scan:state?").isEmpty());
     EXPECT_EQ(Count(second, "fetch?"), 2);
-    EXPECT_EQ(F().RowCount[0], 2);
-    EXPECT_EQ(F().RowCount[1], 2);
+    EXPECT_EQ(F().run().RowCount[0], 2);
+    EXPECT_EQ(F().run().RowCount[1], 2);
     EXPECT_EQ(ScanLog(1).size(), 2);
 }
 
@@ -234,8 +234,8 @@ TEST_F(RunModes, DeviceDroppingOffEndsTheRunWithViewOnlyControls) {
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.first(), "Device is disconnected !");
     EXPECT_EQ(messages.last(), "End of Job.");
-    EXPECT_GE(F().RowCount[0], 1);
-    EXPECT_LT(F().RowCount[0], 10);
+    EXPECT_GE(F().run().RowCount[0], 1);
+    EXPECT_LT(F().run().RowCount[0], 10);
     Form1& f = F();
     // Of the run controls only "See Value ." and the database choice.
     EXPECT_FALSE(f.set_draw->isEnabled());
@@ -247,7 +247,7 @@ TEST_F(RunModes, DeviceDroppingOffEndsTheRunWithViewOnlyControls) {
     EXPECT_FALSE(f.Command8->isEnabled());
     EXPECT_TRUE(f.Command10->isEnabled());
     EXPECT_TRUE(f.exit_item->isEnabled());
-    EXPECT_FALSE(f.RunInProgress);
+    EXPECT_FALSE(f.run().RunInProgress);
 }
 
 TEST_F(RunModes, MissingRecordDatabaseGivesTheWindowBack) {
@@ -261,12 +261,12 @@ TEST_F(RunModes, MissingRecordDatabaseGivesTheWindowBack) {
 
     EXPECT_EQ(messages, QStringList{"The database is error!!Please choice a database again."});
     Form1& f = F();
-    EXPECT_FALSE(f.RecordDb[0]);  // what this start opened is closed again
-    EXPECT_FALSE(f.RecordDb[1]);
+    EXPECT_FALSE(f.run().RecordDb[0]);  // what this start opened is closed again
+    EXPECT_FALSE(f.run().RecordDb[1]);
     EXPECT_TRUE(f.Command3->isEnabled());  // Stop was performed
     EXPECT_TRUE(f.exit_item->isEnabled());
     EXPECT_TRUE(f.Command5->isEnabled());
-    EXPECT_FALSE(f.RunInProgress);
+    EXPECT_FALSE(f.run().RunInProgress);
     EXPECT_TRUE(f.Connected_to_Instrument->isEnabled());
     for (auto* in : instruments) EXPECT_TRUE(Commands(in, "rout:scan:count").isEmpty());
     EXPECT_TRUE(QFileInfo::exists(DbFolder() + "/Record1.mdb"));
@@ -290,7 +290,7 @@ TEST_F(RunModes, StartAndConnectAreRefusedWhileARunIsInProgress) {
     script.At(1500, [&] {
         Form1& f = F();
         connectEnabled = f.Connected_to_Instrument->isEnabled();
-        running = f.RunInProgress;
+        running = f.run().RunInProgress;
         f.Command4_Click();  // Stop gives "Start" back while the pass goes on
         f.Command3_Click();  // refused: returns at once
     });

@@ -57,8 +57,8 @@ TEST_F(RunRecord, EveryRowOfATwoDeviceRunIsRecordedAsTheScanLogShowsIt) {
         // Channel 8 of the simulated cards is NONE.
         EXPECT_EQ(rows[0].split(QLatin1Char('|'))[9], " ");
     }
-    EXPECT_FALSE(F().RecordDb[0]);
-    EXPECT_FALSE(F().RecordDb[1]);
+    EXPECT_FALSE(F().run().RecordDb[0]);
+    EXPECT_FALSE(F().run().RecordDb[1]);
 }
 
 TEST_F(RunRecord, ExitDuringARunClosesTheRecordsAndTheInstrumentHandles) {
@@ -69,16 +69,16 @@ TEST_F(RunRecord, ExitDuringARunClosesTheRecordsAndTheInstrumentHandles) {
     bool recordOpen = false;
     script.At(4500, [&] {
         Form1& f = F();
-        recordOpen = static_cast<bool>(f.RecordDb[0]);
+        recordOpen = static_cast<bool>(f.run().RecordDb[0]);
         f.Command4_Click();  // Exit is usable again once Stop was pressed
         f.exit_item_Click();
     });
     EXPECT_THROW(Start(), ProgramEnded);
     EXPECT_TRUE(recordOpen);
-    EXPECT_FALSE(F().RecordDb[0]);
+    EXPECT_FALSE(F().run().RecordDb[0]);
     // Every row stored is in the file, and no journal is left beside it.
-    EXPECT_EQ(Rows(1).size(), static_cast<int>(F().RowCount[0]));
-    EXPECT_GE(F().RowCount[0], 2);
+    EXPECT_EQ(Rows(1).size(), static_cast<int>(F().run().RowCount[0]));
+    EXPECT_GE(F().run().RowCount[0], 2);
     EXPECT_FALSE(QFileInfo::exists(RecordPath(1) + "-journal"));
     // The session of the instrument is gone.
     const unsigned char probe[] = "*IDN?\n";

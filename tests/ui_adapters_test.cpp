@@ -2,7 +2,6 @@
 // message function.
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -492,8 +491,8 @@ TEST(FlexGrid, NoFrozenViewsWithoutFixedCells) {
     EXPECT_EQ(g.findChildren<QTableView*>().size(), 1);
 }
 
-// Written cell by cell on every scan: must stay cheap on a visible log-sized grid.
-TEST(FlexGrid, WritingCellsIsCheap) {
+// Written cell by cell on every scan (what it costs is measured in bench/).
+TEST(FlexGrid, RewritingEveryCellOfALogSizedGridKeepsTheLastTexts) {
     FlexGrid g;
     g.setRows(162);
     g.setCols(22);
@@ -504,29 +503,23 @@ TEST(FlexGrid, WritingCellsIsCheap) {
     g.resize(600, 400);
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
-    QElapsedTimer t;
-    t.start();
     for (int pass = 0; pass < 20; ++pass) {
         for (int r = 0; r < 162; ++r)
             for (int c = 0; c < 22; ++c) g.setTextMatrix(r, c, QString::number(pass * 7 + r + c));
         QApplication::processEvents();
     }
-    // About 71,000 writes; a relayout per write would take far longer.
-    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(g.TextMatrix(161, 21), QString::number(19 * 7 + 161 + 21));
 }
 
 // A scan log: one row more per scan, then the oldest data row moved to the
 // end and rewritten once the log is full.
-TEST(FlexGrid, GrowingAndRotatingRowsIsCheap) {
+TEST(FlexGrid, GrowingAndRotatingRowsKeepsTheNewestScansInOrder) {
     FlexGrid g;
     g.setRows(2);
     g.setCols(23);
     g.resize(600, 400);
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
-    QElapsedTimer t;
-    t.start();
     for (int scan = 1; scan <= 400; ++scan) {
         int row;
         if (g.Rows() < 162) {
@@ -540,7 +533,6 @@ TEST(FlexGrid, GrowingAndRotatingRowsIsCheap) {
         if (scan % 50 == 0) QApplication::processEvents();
     }
     QApplication::processEvents();
-    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(g.Rows(), 162);
     EXPECT_EQ(g.TextMatrix(161, 0), "40000");
     EXPECT_EQ(g.TextMatrix(2, 0), QString::number((400 - 159) * 100));

@@ -18,8 +18,11 @@
 #include "common/twips.h"
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
+#include "instrument_link/transport.h"
 #include "live_display/button_pictures.h"
 #include "live_display/chart_picture.h"
+#include "live_display/data_table.h"
+#include "live_display/main_window_names.h"
 #include "platform/recorddb/recorddb.h"
 #include "record_review/record_access.h"
 
@@ -32,22 +35,66 @@ QToolButton* PictureButton(QWidget* parent, const QString& objectName, const QPi
     b->setIcon(QIcon(picture));
     b->setIconSize(picture.size());
     b->setToolTip(hint);
-    // Screen readers and outside test tools find the button by this name.
-    b->setAccessibleName(hint.isEmpty() ? objectName : hint);
     Place(b, left, top, width, height);
     return b;
 }
 
 }  // namespace
 
+// The run's view of this window.
+class Form1::RunControls final : public RunWindow {
+public:
+    explicit RunControls(Form1& f) : f_(f) {}
+
+    FlexGrid* ValueGrid(int slot) override { return Shown(slot) ? f_.MSFlexGrid1[slot] : nullptr; }
+    FlexGrid* ScanLog(int slot) override { return Shown(slot) ? f_.MSFlexGrid2[slot] : nullptr; }
+    QListWidget* SweepStamps(int slot) override { return Shown(slot) ? f_.ListFetchTime[slot] : nullptr; }
+    FlexGrid* DataTableGrid(int slot) override {
+        return Shown(slot) ? forms::get<DATA_Table>().MSFlexGrid1[slot] : nullptr;
+    }
+    void ShowDeviceTab(int slot) override {
+        f_.SSTab1->setTabVisible(slot, true);
+        f_.SSTab1->setCurrentIndex(slot);
+        f_.SSTab1->setTabText(slot, f_.Combo1->List(slot));
+    }
+    void ShowFirstTab() override { f_.SSTab1->setCurrentIndex(0); }
+
+    void Stop() override { f_.Command4_Click(); }
+    void DisableControls() override { f_.DisableControls(); }
+    void EnableViewOnly() override { f_.EnableViewOnly(); }
+    void EnterRunControls() override {
+        f_.exit_item->setEnabled(false);
+        f_.DisableControls();
+        f_.Command4->setEnabled(true);
+        f_.Command5->setEnabled(false);
+        f_.Command6->setEnabled(true);
+        f_.Command8->setEnabled(true);
+    }
+    void SetSearchEnabled(bool enabled) override { f_.Connected_to_Instrument->setEnabled(enabled); }
+
+    void ResetTrace(const std::int16_t& slot) override { f_.ResetTrace(slot); }
+    void RedrawLiveChart() override { f_.RedrawLiveChart(); }
+
+private:
+    // The window shows devices 0 to 3.
+    static bool Shown(int slot) { return slot >= 0 && slot < 4; }
+    Form1& f_;
+};
+
 Form1::Form1() {
     // No close button: "Exit" is the way out.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("TAMBRIX MAIN"));
     BuildControls();
+    chart_ = std::make_unique<LiveChart>(*draw_pic, *pic_end);
+    runWindow_ = std::make_unique<RunControls>(*this);
+    run_ = std::make_unique<ScanRun>(*runWindow_);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The transport must not call into a window that is gone.
+    SetLostDeviceHandler(nullptr);
+}
 
 void Form1::BuildControls() {
     // Menus.
@@ -159,24 +206,23 @@ void Form1::BuildControls() {
     connect(Command10, &QToolButton::clicked, this, &Form1::Command10_Click);
     connect(Combo1, &VbCombo::Change, this, &Form1::Combo1_Change);
     connect(Combo1, &VbCombo::Click, this, &Form1::Combo1_Click);
+
+    NameMainWindowControls(*this);
 }
 
 void Form1::Form_Load() {
-    // 1. Default colour table, red in the lowest byte.
+    // Default colour table, red in the lowest byte.
     ColorTable = {32768u,    8421376u,  128u,      8388736u,  32896u,    12632256u, 8421504u,
                   65280u,    16776960u, 255u,      16711935u, 65535u,    8947908u,  8421631u,
                   4227327u,  16756576u, 16744576u, 12615935u, 16744703u, 8454143u};
-    // 2. The window was made without a close command (see the constructor).
-    // 3.
+    // The window was made without a close command (see the constructor).
+    // A failed instrument read stops the run before the operator is told.
+    SetLostDeviceHandler([this] { Command4_Click(); });
     DisableControls();
-    // 4.
-    StopFlag = False_;
-    for (int d = 0; d < 4; ++d) RowCount[d] = 0;
-    // 5.
-    BaseDivision = 8;
-    // 6.
+    run_->Load();
+    chart_->BaseDivision = 8;
     FillFunctionLists();
-    // 7. Cell sizes of the live value grids, from the grid's outer size.
+    // Cell sizes of the live value grids, from the grid's outer size.
     for (int k = 0; k < 4; ++k) {
         FlexGrid* g = MSFlexGrid1[k];
         for (int j = 0; j < 10; ++j) {
@@ -184,7 +230,7 @@ void Form1::Form_Load() {
             if (j < 4) g->setRowHeight(j, static_cast<int>(RoundHalfEven(static_cast<float>(g->HeightTwips()) / 4.0f)));
         }
     }
-    // 8. Defaults of the shared tables.
+    // Defaults of the shared tables.
     for (int d = 0; d < 4; ++d) {
         DeviceDatabase[d] = QStringLiteral("0");
         ScanModeCommand[d] = QStringLiteral("SCAN");
@@ -192,17 +238,16 @@ void Form1::Form_Load() {
             ChannelDivision[d][c] = QStringLiteral("1");
             ChannelOffset[d][c] = QStringLiteral("0");
             ChannelColor[d][c] = ColorTable[c];
-            ChannelValue[d][c] = QStringLiteral(" ");
             ShuntResistance[d][c] = 1.0;
             CurrentOffset[d][c] = 0.0;
         }
     }
-    // 9. The zero-line marker beside the chart, tip on grid row 8.
+    // The zero-line marker beside the chart, tip on grid row 8.
     const float h = static_cast<float>(draw_pic->HeightTwips());
     row_stat_Top = h / 14.0f * 7.0f + draw_pic_Top + row_stat_Height / 2.0f;
     row_stat->move(Tw(120), Tw(row_stat_Top));
     // The record windows ask before deleting a record whether a run is writing it.
-    review::SetRecordWriterCheck([this](const QString& p) { for (int d = 0; d < kSlots; ++d) if (RunInProgress && RecordDb[d] && QFileInfo(DbPath[d]) == QFileInfo(p)) return true; return false; });
+    review::SetRecordWriterCheck([this](const QString& p) { ScanRun& r = run(); for (int d = 0; d < kSlots; ++d) if (r.RunInProgress && r.RecordDb[d] && QFileInfo(r.DbPath[d]) == QFileInfo(p)) return true; return false; });
 }
 
 void Form1::DisableControls() {
@@ -240,9 +285,27 @@ void Form1::EnableControls() {
 
 void Form1::Command4_Click() {
     Command5->setEnabled(true);
-    StopFlag = True_;
+    run_->StopFlag = True_;
     EnableControls();
     exit_item->setEnabled(true);
+}
+
+void Form1::MoveZeroLine(int rows) {
+    const double h = draw_pic->HeightTwips();
+    row_stat_Top = static_cast<float>(row_stat_Top + rows * h / livechart::kGridRows);
+    chart_->BaseDivision = static_cast<std::int16_t>(chart_->BaseDivision + rows);
+    row_stat->move(row_stat->x(), Tw(row_stat_Top));
+}
+
+void Form1::Command1_Click() {
+    if (row_stat_Top > draw_pic_Top) MoveZeroLine(-1);
+    chart_->ResetTraces();
+}
+
+void Form1::Command2_Click() {
+    const double h = draw_pic->HeightTwips();
+    if (static_cast<float>(draw_pic_Top + h) > static_cast<float>(row_stat_Top + row_stat_Height / 2)) MoveZeroLine(1);
+    chart_->ResetTraces();
 }
 
 void Form1::CloseInstrumentHandles() {
@@ -258,8 +321,7 @@ void Form1::Form_Unload() {
     Command4_Click();
     // A run may still hold record databases open (Exit is usable again once
     // Stop was pressed): close them so the files are complete.
-    for (std::int16_t d = 0; d < kSlots; ++d)
-        if (RecordDb[d]) CloseRecordDatabase(d);
+    run_->CloseRecordDatabases();
     CloseInstrumentHandles();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The main window: start-up, shut-down, the run and the live display.
-#include <QDateTime>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
 #include <memory>
 
 #include "common/tables.h"
+#include "live_display/live_chart.h"
+#include "scan_run/run_window.h"
+#include "scan_run/scan_run.h"
 
 class QAction;
 class QLabel;
@@ -17,15 +19,6 @@ class QToolButton;
 class FlexGrid;
 class VbCombo;
 class ChartPicture;
-namespace recorddb {
-class Database;
-class Recordset;
-}  // namespace recorddb
-
-// 16-bit flag values of the run.
-inline constexpr std::int16_t True_ = -1;
-inline constexpr std::int16_t False_ = 0;
-
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -72,35 +65,12 @@ public:
     float row_stat_Height = 285;
     float draw_pic_Top = 480;
 
-    // ---- fields ----
+    // Default channel colours, red in the lowest byte.
     std::array<std::uint32_t, 20> ColorTable{};
-    std::int16_t StopFlag = False_;
-    std::array<double, kSlots> RowCount{};
-    std::array<double, kSlots> ActiveCount{};
-    // Wider than the 16 bits they once had: the scan-count loop keeps raising them.
-    std::array<std::int32_t, kSlots> EndCount{};
-    std::array<std::int32_t, kSlots> NextSweepCount{};
-    QString ChannelValue[kSlots][kChannels];
-    QDateTime ScanTime;
-    std::int16_t BaseDivision = 8;
 
-    // Record databases of the run.
-    std::array<QString, kSlots> DbPath;
-    std::array<std::unique_ptr<recorddb::Database>, kSlots> RecordDb;
-    std::array<std::unique_ptr<recorddb::Recordset>, kSlots> RecordRs;
-    std::array<double, kSlots> NumBase{};
-
-    // Live chart.
-    double ChartHistory[kSlots][kChannels][171] = {};
-    std::array<double, kSlots> BaseY{};
-    std::array<double, kSlots> PenX{};
-    std::array<double, kSlots> PenY{};
-    double XStep = 0;
-    double YScale = 0;
-    std::array<double, kSlots> TraceDy{};
-
-    // True from Start until the run handler returns.
-    bool RunInProgress = false;
+    // The run and the live chart, each the one owner of its state.
+    ScanRun& run() { return *run_; }
+    LiveChart& chart() { return *chart_; }
 
     // ---- life cycle, Stop, enable states ----
     void Form_Load();
@@ -116,25 +86,25 @@ public slots:
     // ---- device binding and labels ----
     void Connected_to_Instrument_Click();
 public:
-    void ReadChannelFunctions(std::int16_t& slot);
-    void ShowChannelLabels(std::int16_t& slot);
+    void ReadChannelFunctions(const std::int16_t& slot) { run_->ReadChannelFunctions(slot); }
+    void ShowChannelLabels(const std::int16_t& slot) { run_->ShowChannelLabels(slot); }
 
     // ---- the run ----
 public slots:
-    void Command3_Click();  // Start
+    void Command3_Click() { run_->Start(); }  // Start
 public:
-    void WaitForScan(std::int16_t& slot);
-    void FetchReadings(std::int16_t& slot);
-    void StampSweepTime(std::int16_t& slot);
-    void StoreScanRow(std::int16_t& slot);
-    void AppendDataTableRow(std::int16_t& slot);
-    void CreateRecordDatabase(std::int16_t& slot);
-    void OpenRecordDatabase(std::int16_t& slot);
-    void CloseRecordDatabase(std::int16_t& slot);
+    void WaitForScan(const std::int16_t& slot) { run_->WaitForScan(slot); }
+    void FetchReadings(const std::int16_t& slot) { run_->FetchReadings(slot); }
+    void StampSweepTime(const std::int16_t& slot) { run_->StampSweepTime(slot); }
+    void StoreScanRow(const std::int16_t& slot) { run_->StoreScanRow(slot); }
+    void AppendDataTableRow(const std::int16_t& slot) { run_->AppendDataTableRow(slot); }
+    void CreateRecordDatabase(const std::int16_t& slot) { run_->CreateRecordDatabase(slot); }
+    void OpenRecordDatabase(const std::int16_t& slot) { run_->OpenRecordDatabase(slot); }
+    void CloseRecordDatabase(const std::int16_t& slot) { run_->CloseRecordDatabase(slot); }
 
     // ---- live chart ----
-    void ResetTrace(std::int16_t d);
-    void RedrawLiveChart();
+    void ResetTrace(const std::int16_t& d) { chart_->ResetTrace(d); }
+    void RedrawLiveChart() { chart_->Redraw(run_->RowCount, run_->ChannelValue); }
 public slots:
     void Command1_Click();  // zero line up
     void Command2_Click();  // zero line down
@@ -159,7 +129,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    class RunControls;
+
     void BuildControls();
     void CloseInstrumentHandles();
+    // Moves the zero line and its marker by `rows` grid rows (up when negative).
+    void MoveZeroLine(int rows);
+
     bool shutDown_ = false;
+    std::unique_ptr<LiveChart> chart_;
+    std::unique_ptr<RunWindow> runWindow_;
+    std::unique_ptr<ScanRun> run_;
 };

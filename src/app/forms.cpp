@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTabWidget>
+#include <type_traits>
 
 #include "app/form1.h"
+#include "common/accessible_tabs.h"
+#include "common/flexgrid.h"
+#include "common/vbcombo.h"
 #include "instrument_link/connect_window.h"
+#include "live_display/about_form.h"
 #include "live_display/data_table.h"
+#include "live_display/form2.h"
 #include "live_display/form3.h"
 #include "record_review/record_view_draw.h"
 #include "record_review/record_view_form.h"
@@ -24,6 +31,39 @@ template <class W> QPointer<W>& slot() {
 
 QPointer<Form1> g_main;
 
+// The device lists a commit of the Connect window fills: the main window's
+// and those of the two setting windows.
+class WindowDeviceLists final : public DeviceLists {
+public:
+    const VbCombo& Connected() override { return *main().Combo1; }
+    void Clear() override {
+        // Touching the other two lists loads their windows hidden while the
+        // main window's list is already empty, so their load finds no device.
+        main().Combo1->Clear();
+        get<Form3>().Combo_dev->Clear();
+        get<Set_Dev>().Combo1_dev->Clear();
+    }
+    void Add(const QString& serialNo) override {
+        main().Combo1->AddItem(serialNo);
+        get<Form3>().Combo_dev->AddItem(serialNo);
+        get<Set_Dev>().Combo1_dev->AddItem(serialNo);
+    }
+    void ShowNoDevice() override {
+        Form1& f = main();
+        for (int i = 0; i < 4; ++i) {
+            f.SSTab1->setTabVisible(i, true);
+            f.SSTab1->setCurrentIndex(i);
+            f.SSTab1->setTabText(i, QStringLiteral("Deviec %1").arg(i));
+            f.MSFlexGrid1[i]->Clear();
+            f.MSFlexGrid1[i]->setRows(4);
+            f.MSFlexGrid1[i]->setCols(10);
+        }
+        f.SSTab1->setCurrentIndex(0);
+    }
+};
+
+WindowDeviceLists g_deviceLists;
+
 }  // namespace
 
 template <class W> W& get() {
@@ -32,6 +72,7 @@ template <class W> W& get() {
         W* w = new W();
         p = w;
         w->closeBoxAction = [] { unload<W>(); };
+        if constexpr (std::is_same_v<W, Connect>) w->deviceLists = &g_deviceLists;
         w->Form_Load();
     }
     return *p;
@@ -72,16 +113,19 @@ template <class W> void showModeless() {
     template void showModeless<W>();
 
 TBX_FORM(Connect)
+TBX_FORM(Form2)
 TBX_FORM(Form3)
 TBX_FORM(Form4)
 TBX_FORM(Set_Dev)
 TBX_FORM(DB_SET)
 TBX_FORM(DATA_Table)
+TBX_FORM(about_form)
 TBX_FORM(Record_View_Form)
 TBX_FORM(Record_View_Draw)
 
 Form1& main() {
     if (!g_main) {
+        InstallAccessibleTabs();
         g_main = new Form1();
         g_main->Form_Load();
     }
@@ -91,11 +135,13 @@ Form1& main() {
 bool mainExists() { return !g_main.isNull(); }
 
 void destroyAll() {
+    unload<about_form>();
     unload<Record_View_Draw>();
     unload<Record_View_Form>();
     unload<DATA_Table>();
     unload<DB_SET>();
     unload<Set_Dev>();
+    unload<Form2>();
     unload<Form3>();
     unload<Form4>();
     unload<Connect>();

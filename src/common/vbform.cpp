@@ -1,6 +1,7 @@
 #include "common/vbform.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 VbForm::VbForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -16,4 +17,10 @@ void VbForm::closeEvent(QCloseEvent* e) {
     }
 }
 
-void VbForm::reject() { close(); }
+void VbForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -17,5 +17,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;  // Escape behaves like the close box
+    // Escape closes none of these windows: closing unloads, and unloading
+    // would reset what the operator set.
+    void keyPressEvent(QKeyEvent* e) override;
 };

@@ -5,19 +5,14 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <algorithm>
 
-#include "app/form1.h"
-#include "app/forms.h"
 #include "common/fit_caption.h"
 #include "common/flexgrid.h"
 #include "common/numtext.h"
 #include "common/tables.h"
 #include "common/twips.h"
 #include "common/vbcombo.h"
-#include "live_display/form3.h"
-#include "scanner_setup/set_dev.h"
 
 namespace {
 
@@ -58,6 +53,7 @@ QString ModelOf(const QString& idn) {
 
 }  // namespace
 
+
 Connect::Connect() {
     setWindowTitle(QStringLiteral("Connect to instrument"));
     setFixedSize(Tw(8760), Tw(5385));
@@ -78,6 +74,7 @@ Connect::Connect() {
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("Select Instrument"));
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(3);
     MSFlexGrid1->setFixedRows(1);
@@ -125,12 +122,14 @@ void Connect::Command1_Click() {
         MSFlexGrid1->setTextMatrix(p + 1, 2, SerialNo[p]);
         MSFlexGrid1->setTextMatrix(p + 1, 1, ModelName[p]);
         Check1[p]->setChecked(false);
+        // A screen reader calls each tick box by its instrument.
+        Check1[p]->setAccessibleName(SerialNo[p]);
     }
     // The devices connected before come up ticked.
-    const VbCombo* devices = forms::main().Combo1;
+    const VbCombo& devices = deviceLists->Connected();
     for (int p = 0; p < DeviceCount; ++p) {
-        for (int i = 0; i < devices->ListCount(); ++i)
-            if (SerialNo[p] == devices->List(i)) Check1[p]->setChecked(true);
+        for (int i = 0; i < devices.ListCount(); ++i)
+            if (SerialNo[p] == devices.List(i)) Check1[p]->setChecked(true);
     }
     for (int p = DeviceCount; p <= kListed; ++p) Check1[p]->hide();
 }
@@ -199,40 +198,23 @@ void Connect::Command2_Click() {
 }
 
 void Connect::CommitDevices(const std::vector<int>& positions) {
-    // Touching the other two lists loads their windows hidden while the main
-    // window's list is already empty, so their load finds no device.
-    Form1& main = forms::main();
-    main.Combo1->Clear();
-    forms::get<Form3>().Combo_dev->Clear();
-    forms::get<Set_Dev>().Combo1_dev->Clear();
+    deviceLists->Clear();
     std::int16_t k = 0;
     for (int p : positions) {
-        main.Combo1->AddItem(SerialNo[p]);
-        forms::get<Form3>().Combo_dev->AddItem(SerialNo[p]);
-        forms::get<Set_Dev>().Combo1_dev->AddItem(SerialNo[p]);
+        deviceLists->Add(SerialNo[p]);
         DeviceIndex[k] = static_cast<std::int16_t>(p);
         ++k;
     }
     DeviceCount = k;
-    if (k == 0) {
-        for (int i = 0; i < 4; ++i) {
-            main.SSTab1->setTabVisible(i, true);
-            main.SSTab1->setCurrentIndex(i);
-            main.SSTab1->setTabText(i, QStringLiteral("Deviec %1").arg(i));
-            main.MSFlexGrid1[i]->Clear();
-            main.MSFlexGrid1[i]->setRows(4);
-            main.MSFlexGrid1[i]->setCols(10);
-        }
-        main.SSTab1->setCurrentIndex(0);
-    }
+    if (k == 0) deviceLists->ShowNoDevice();
 }
 
 void Connect::KeepPreviousConnection() {
-    const VbCombo* devices = forms::main().Combo1;
+    const VbCombo& devices = deviceLists->Connected();
     std::vector<int> positions;
-    for (int i = 0; i < devices->ListCount(); ++i) {
+    for (int i = 0; i < devices.ListCount(); ++i) {
         for (int p = 0; p < DeviceCount; ++p) {
-            if (SerialNo[p] == devices->List(i) &&
+            if (SerialNo[p] == devices.List(i) &&
                 std::find(positions.begin(), positions.end(), p) == positions.end()) {
                 positions.push_back(p);
                 break;

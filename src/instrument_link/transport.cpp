@@ -1,9 +1,8 @@
 #include "instrument_link/transport.h"
 
 #include <QByteArray>
+#include <array>
 
-#include "app/form1.h"
-#include "app/forms.h"
 #include "common/msgbox.h"
 #include "common/tables.h"
 #include "platform/clock/clock.h"
@@ -12,8 +11,30 @@ namespace {
 
 constexpr int kReplySize = 1024;
 
-void ReadIntoReplyBuf(std::int16_t device) {
-    ReplyBuf = QString(kReplySize, QLatin1Char(' '));
+std::function<void()>& LostDeviceHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+bool ValidSlot(const std::int16_t& device) { return device >= 0 && device < kSlots; }
+
+// Open sequences and the devices that failed inside them.
+int g_sequenceDepth = 0;
+std::array<bool, kSlots> g_failedInSequence{};
+
+void BlankReply() { ReplyBuf = QString(kReplySize, QLatin1Char(' ')); }
+
+// A device that already failed in the open sequence gets nothing more.
+bool SkippedInSequence(const std::int16_t& device) {
+    if (!CommandSequence::DeviceFailed(device)) return false;
+    VisaStatus = VI_ERROR_CONN_LOST;
+    RetCount = 0;
+    return true;
+}
+
+ViStatus ReadIntoReplyBuf(const std::int16_t& device) {
+    BlankReply();
+    if (SkippedInSequence(device)) return VisaStatus;
     unsigned char buf[kReplySize];
     ViUInt32 got = 0;
     VisaStatus = viRead(SessionOfDevice(device), buf, kReplySize, &got);
@@ -21,17 +42,23 @@ void ReadIntoReplyBuf(std::int16_t device) {
     if (got > static_cast<ViUInt32>(kReplySize)) got = kReplySize;
     // One byte per character.
     ReplyBuf.replace(0, static_cast<int>(got), QString::fromLatin1(reinterpret_cast<const char*>(buf), static_cast<int>(got)));
-    if (VisaStatus != VI_SUCCESS && VisaStatus != VI_SUCCESS_MAX_CNT) {
+    if (Failed(VisaStatus)) {
+        const ViStatus status = VisaStatus;
+        if (g_sequenceDepth > 0 && ValidSlot(device)) g_failedInSequence[device] = true;
         // Lost device: Stop, tell the operator, and let the caller go on.
-        forms::main().Command4_Click();
+        if (LostDeviceHandler()) LostDeviceHandler()();
         MsgBox(QStringLiteral("Device is disconnected !"));
+        VisaStatus = status;
     }
+    return VisaStatus;
 }
 
 }  // namespace
 
-ViSession SessionOfDevice(std::int16_t device) {
-    if (device < 0 || device >= kSlots) return 0;
+void SetLostDeviceHandler(std::function<void()> handler) { LostDeviceHandler() = std::move(handler); }
+
+ViSession SessionOfDevice(const std::int16_t& device) {
+    if (!ValidSlot(device)) return 0;
     const std::int16_t li = DeviceIndex[device];
     if (li < 0 || li >= kListPositions) return 0;
     const std::int16_t ri = SessionIndex[li];
@@ -39,18 +66,32 @@ ViSession SessionOfDevice(std::int16_t device) {
     return InstrSession[ri];
 }
 
-void SendCommand(QString& command, std::int16_t& device) {
+ViStatus SendCommand(QString& command, const std::int16_t& device) {
     command += QLatin1Char('\n');
+    const bool query = command.contains(QLatin1Char('?'));
+    if (query) BlankReply();
+    if (SkippedInSequence(device)) return VisaStatus;
     const QByteArray bytes = command.toLatin1();
     ViUInt32 written = 0;
     VisaStatus = viWrite(SessionOfDevice(device), reinterpret_cast<const unsigned char*>(bytes.constData()),
                          static_cast<ViUInt32>(bytes.size()), &written);
     RetCount = written;
-    if (!command.contains(QLatin1Char('?'))) return;
-    ReplyBuf = QString(kReplySize, QLatin1Char(' '));
+    if (!query) return VisaStatus;
     // Holds the thread; the event loop is not served here.
     platform::sleepMs(50);
-    ReadIntoReplyBuf(device);
+    return ReadIntoReplyBuf(device);
 }
 
-void ReadReply(std::int16_t& device) { ReadIntoReplyBuf(device); }
+ViStatus ReadReply(const std::int16_t& device) { return ReadIntoReplyBuf(device); }
+
+CommandSequence::CommandSequence() {
+    if (g_sequenceDepth++ == 0) g_failedInSequence.fill(false);
+}
+
+CommandSequence::~CommandSequence() {
+    if (--g_sequenceDepth == 0) g_failedInSequence.fill(false);
+}
+
+bool CommandSequence::DeviceFailed(const std::int16_t& device) {
+    return g_sequenceDepth > 0 && ValidSlot(device) && g_failedInSequence[device];
+}

@@ -81,10 +81,6 @@ bool ClipToPicture(const ChartSegment& s, double w, double h, QLineF& out) {
 
 }  // namespace
 
-void ChartPicture::Line(float x1, float y1, float x2, float y2, std::uint32_t vbColor) {
-    Lines({ChartSegment{x1, y1, x2, y2}}, vbColor);
-}
-
 void ChartPicture::Lines(const std::vector<ChartSegment>& segments, std::uint32_t vbColor) {
     const double w = WidthTwips(), h = HeightTwips();
     QPainter p(&image_);

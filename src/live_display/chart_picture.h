@@ -22,10 +22,9 @@ public:
 
     // Removes everything drawn; the background picture stays.
     void Cls();
-    // One straight line, one pixel wide, in a colour with red in the lowest byte.
-    // Coordinates may lie far outside the picture: they are clipped first.
-    void Line(float x1, float y1, float x2, float y2, std::uint32_t vbColor);
-    // The same for many lines of one colour, with one painter.
+    // Straight lines of one colour, one pixel wide, with one painter; the
+    // colour has red in the lowest byte. Coordinates may lie far outside the
+    // picture: they are clipped first.
     void Lines(const std::vector<ChartSegment>& segments, std::uint32_t vbColor);
 
     // What the surface shows now (background and drawings).

@@ -4,9 +4,7 @@
 #include <QLabel>
 #include <cmath>
 
-#include "app/form1.h"
 #include "common/numtext.h"
-#include "common/twips.h"
 
 namespace livechart {
 
@@ -42,7 +40,6 @@ Trace TraceSegments(const double* history, int points, double baseY, double xSte
     for (int k = 0; k < points; ++k) {
         // Height of the target above the pen, subtracted in this order.
         const double dy = (history[k] - offset) * yScale - (baseY - t.penY);
-        t.traceDy = dy;
         // A step beyond the bound goes the bound's length the other way (a
         // value far above the zero line steps far down, off the chart); the
         // trace comes back only when its next target is within the bound.
@@ -66,33 +63,39 @@ Trace TraceSegments(const double* history, int points, double baseY, double xSte
 
 }  // namespace livechart
 
-void Form1::ResetTrace(std::int16_t d) {
+LiveChart::LiveChart(ChartPicture& picture, QLabel& endLabel) : picture_(picture), endLabel_(endLabel) {}
+
+void LiveChart::ResetTrace(const std::int16_t& d) {
     if (d < 0 || d >= kSlots) return;
-    XStep = draw_pic->WidthTwips() / livechart::kPointSteps;
-    YScale = draw_pic->HeightTwips() / livechart::kGridRows;
+    XStep = picture_.WidthTwips() / livechart::kPointSteps;
+    YScale = picture_.HeightTwips() / livechart::kGridRows;
     PenX[d] = 0;
     PenY[d] = BaseDivision * YScale;
     BaseY[d] = PenY[d];
-    pic_end->setText(QStringLiteral(" 160"));
-    pic_end->adjustSize();
+    endLabel_.setText(QStringLiteral(" 160"));
+    endLabel_.adjustSize();
 }
 
-void Form1::RedrawLiveChart() {
-    draw_pic->Cls();
+void LiveChart::ResetTraces() {
+    for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) ResetTrace(d);
+}
+
+void LiveChart::Redraw(const std::array<double, kSlots>& rowCount, const QString (&values)[kSlots][kChannels]) {
+    picture_.Cls();
     // The counts are read afresh each time round: handlers run in the yields.
     for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
-        const int li = DeviceIndex[d];
-        if (li < 0 || li >= kListPositions) continue;
+        const int li = ListPositionOf(d);
+        if (li < 0) continue;
         for (int c = 0; c < ChannelCount[li] && c < kChannels; ++c) {
             ResetTrace(d);
-            const std::optional<double> scale = livechart::ChannelYScale(ChannelDivision[d][c], draw_pic->HeightTwips());
+            const std::optional<double> scale = livechart::ChannelYScale(ChannelDivision[d][c], picture_.HeightTwips());
             if (scale) YScale = *scale;
             PenX[d] = -XStep;
             PenY[d] = BaseY[d];
             if (ChannelFunction[li][c].contains(QStringLiteral("NONE"))) continue;
 
-            const double n = RowCount[d];
-            livechart::PushHistory(ChartHistory[d][c], n, LeadingNumber(ChannelValue[d][c]));
+            const double n = rowCount[d];
+            livechart::PushHistory(ChartHistory[d][c], n, LeadingNumber(values[d][c]));
 
             // A division that is not a positive number or an offset that is not
             // a number (the channel table stores what is typed) leaves the
@@ -101,34 +104,13 @@ void Form1::RedrawLiveChart() {
             if (scale && offset) {
                 const livechart::Trace t = livechart::TraceSegments(ChartHistory[d][c], livechart::PointCount(n),
                                                                     BaseY[d], XStep, YScale, *offset);
-                draw_pic->Lines(t.segments, ChannelColor[d][c]);
+                picture_.Lines(t.segments, ChannelColor[d][c]);
                 if (!t.segments.empty()) {
                     PenX[d] = t.penX;
                     PenY[d] = t.penY;
-                    TraceDy[d] = t.traceDy;
                 }
             }
             QCoreApplication::processEvents();
         }
     }
-}
-
-void Form1::Command1_Click() {
-    const double h = draw_pic->HeightTwips();
-    if (row_stat_Top > draw_pic_Top) {
-        row_stat_Top = static_cast<float>(row_stat_Top - h / livechart::kGridRows);
-        BaseDivision = static_cast<std::int16_t>(BaseDivision - 1);
-        row_stat->move(row_stat->x(), Tw(row_stat_Top));
-    }
-    for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) ResetTrace(d);
-}
-
-void Form1::Command2_Click() {
-    const double h = draw_pic->HeightTwips();
-    if (static_cast<float>(draw_pic_Top + h) > static_cast<float>(row_stat_Top + row_stat_Height / 2)) {
-        row_stat_Top = static_cast<float>(row_stat_Top + h / livechart::kGridRows);
-        BaseDivision = static_cast<std::int16_t>(BaseDivision + 1);
-        row_stat->move(row_stat->x(), Tw(row_stat_Top));
-    }
-    for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) ResetTrace(d);
 }

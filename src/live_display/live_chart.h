@@ -1,12 +1,18 @@
 #pragma once
-// The live chart's geometry as plain functions: how a channel's history is
-// kept and which lines its trace is made of. Positions are in twips, origin
-// at the chart's top left, y downward.
+// The live chart: its geometry as plain functions (how a channel's history is
+// kept and which lines its trace is made of), and LiveChart, which owns the
+// histories, the pens and the scale and redraws the chart after each pass.
+// Positions are in twips, origin at the chart's top left, y downward.
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "common/tables.h"
 #include "live_display/chart_picture.h"
+
+class QLabel;
 
 namespace livechart {
 
@@ -40,8 +46,35 @@ std::optional<double> ChannelOffsetValue(const QString& offset);
 struct Trace {
     std::vector<ChartSegment> segments;
     double penX = 0, penY = 0;  // where the pen ended
-    double traceDy = 0;         // the last point's height above the pen it started from
 };
 Trace TraceSegments(const double* history, int points, double baseY, double xStep, double yScale, double offset);
 
 }  // namespace livechart
+
+// The live chart of the main window, drawn on its chart picture; `endLabel`
+// is the caption under the chart's right end.
+class LiveChart {
+public:
+    LiveChart(ChartPicture& picture, QLabel& endLabel);
+
+    // The pen of a device back to the left end of its zero line.
+    void ResetTrace(const std::int16_t& d);
+    // ResetTrace for every connected device.
+    void ResetTraces();
+    // Adds each channel's newest value to its history and draws every trace
+    // afresh. `rowCount` and `values` are the run's scans and values per slot.
+    void Redraw(const std::array<double, kSlots>& rowCount, const QString (&values)[kSlots][kChannels]);
+
+    // Grid row of the zero line, counted from the top.
+    std::int16_t BaseDivision = 8;
+    double ChartHistory[kSlots][kChannels][171] = {};
+    std::array<double, kSlots> BaseY{};
+    std::array<double, kSlots> PenX{};
+    std::array<double, kSlots> PenY{};
+    double XStep = 0;
+    double YScale = 0;
+
+private:
+    ChartPicture& picture_;
+    QLabel& endLabel_;
+};

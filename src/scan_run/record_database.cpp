@@ -5,11 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/form1.h"
-#include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/program_env.h"
-#include "common/tables.h"
 #include "platform/recorddb/recorddb.h"
 
 namespace {
@@ -25,15 +22,6 @@ bool IsNumbered(const std::optional<std::string>& num, long long n) {
 }
 
 bool HasNum(const std::optional<std::string>& num) { return num && !num->empty(); }
-
-void CloseQuietly(recorddb::Database* db) {
-    if (!db) return;
-    try {
-        db->Close();
-    } catch (const recorddb::Error&) {
-        // Every row was committed when it was written; nothing is lost here.
-    }
-}
 
 }  // namespace
 
@@ -89,58 +77,4 @@ void RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
         }
         throw;
     }
-}
-
-void Form1::CreateRecordDatabase(std::int16_t& slot) {
-    // A database still open from a start that was cut short is done with.
-    if (RecordDb[slot]) CloseRecordDatabase(slot);
-    const QString name = DeviceDatabase[slot];
-    if (name == QStringLiteral("0")) return;
-    if (!IsRecordName(name)) {
-        // No file outside the record folder is ever looked for; the run then
-        // finds no record and says so.
-        DbPath[slot].clear();
-        return;
-    }
-    DbPath[slot] = RecordFilePath(name);
-    if (QFileInfo(DbPath[slot]).isFile()) return;
-    try {
-        auto db = recorddb::engine().CreateDatabase(RecordFileArg(DbPath[slot]));
-        recorddb::TableDef def(kRecordTable);
-        for (const QString& field : RecordFieldNames()) def.appendField(field.toStdString());
-        db->appendTableDef(def);
-        db->Close();
-    } catch (const recorddb::Error&) {
-        // No file is made (a missing "db" folder, a full disc); the run finds
-        // none and tells the operator.
-    }
-}
-
-void Form1::OpenRecordDatabase(std::int16_t& slot) {
-    CloseRecordDatabase(slot);
-    try {
-        auto db = recorddb::engine().OpenDatabase(RecordFileArg(DbPath[slot]));
-        auto rs = db->openRecordset("data");
-        RenumberRecord(*rs, *db);
-        double base = 0;
-        if (rs->RecordCount() > 0) {
-            rs->MoveLast();
-            base = static_cast<double>(rs->RecordCount());
-        }
-        NumBase[slot] = base;
-        RecordRs[slot] = std::move(rs);
-        RecordDb[slot] = std::move(db);
-    } catch (const recorddb::Error& e) {
-        // RecordDb(slot) stays empty: the run records nothing for the device.
-        Command4_Click();
-        MsgBox(QStringLiteral("%1 cannot be used as a record database; it was left unchanged.\n%2")
-                   .arg(QFileInfo(DbPath[slot]).fileName(), QString::fromStdString(e.what())));
-    }
-}
-
-void Form1::CloseRecordDatabase(std::int16_t& slot) {
-    CloseQuietly(RecordDb[slot].get());
-    // Dropped rather than kept closed, so nothing can write through them.
-    RecordRs[slot].reset();
-    RecordDb[slot].reset();
 }

@@ -19,7 +19,7 @@ QString CleanReply() {
     return ReplyBuf;
 }
 
-QString Ask(const QString& text, std::int16_t& slot) {
+QString Ask(const QString& text, const std::int16_t& slot) {
     QString command = text;
     SendCommand(command, slot);
     return CleanReply();
@@ -74,7 +74,7 @@ void Set_Dev::Combo1_dev_Change() {
 
 void Set_Dev::Combo1_dev_Click() { Combo1_dev_Change(); }
 
-void Set_Dev::ReadDeviceSetup(std::int16_t& slot) {
+void Set_Dev::ReadDeviceSetup(const std::int16_t& slot) {
     if (slot < 0 || slot >= kSlots) return;
     const int li = DeviceIndex[slot];
     if (li < 0 || li >= kListPositions) return;

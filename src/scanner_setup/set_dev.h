@@ -38,5 +38,5 @@ public slots:
 
 private:
     // Reads one connected device back into ScanTimer, ChannelFunction and the working copies.
-    void ReadDeviceSetup(std::int16_t& slot);
+    void ReadDeviceSetup(const std::int16_t& slot);
 };

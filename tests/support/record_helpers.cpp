@@ -132,6 +132,6 @@ void SetUpDevice(int slot, int li, int channels, const QString& function) {
     ChannelCount[li] = static_cast<std::int16_t>(channels);
     for (int c = 0; c < kChannels; ++c) {
         ChannelFunction[li][c] = c < channels ? function : QString();
-        f.ChannelValue[slot][c] = QStringLiteral(" ");
+        f.run().ChannelValue[slot][c] = QStringLiteral(" ");
     }
 }

@@ -54,10 +54,10 @@ void RunTest::ConnectScripted(const std::map<std::string, std::string>& replies,
     DeviceIndex[0] = 0;
     DeviceCount = 1;
     ChannelCount[0] = static_cast<std::int16_t>(channels);
-    f.ActiveCount[0] = 0;
+    f.run().ActiveCount[0] = 0;
     for (int c = 0; c < channels; ++c) {
         ChannelFunction[0][c] = c < static_cast<int>(functions.size()) ? functions[c] : QStringLiteral("DCV");
-        if (!ChannelFunction[0][c].contains(QStringLiteral("NONE"))) f.ActiveCount[0] += 1;
+        if (!ChannelFunction[0][c].contains(QStringLiteral("NONE"))) f.run().ActiveCount[0] += 1;
     }
     f.Combo1->Clear();
     f.Combo1->AddItem(QStringLiteral("SCRIPT1"));

@@ -10,7 +10,7 @@
 
 void Form1::Connected_to_Instrument_Click() {
     // A new search would close the sessions under the running scan.
-    if (RunInProgress) return;
+    if (run_->RunInProgress) return;
 
     forms::unload<DATA_Table>();
     forms::unload<Set_Dev>();

@@ -1,0 +1,501 @@
+#include "scan_run/scan_run.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTimeEdit>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/forms.h"
+#include "common/flexgrid.h"
+#include "common/function_codes.h"
+#include "common/msgbox.h"
+#include "common/numtext.h"
+#include "common/vbcolor.h"
+#include "instrument_link/transport.h"
+#include "platform/clock/clock.h"
+#include "platform/recorddb/recorddb.h"
+#include "scan_run/form4.h"
+#include "scan_run/record_database.h"
+#include "scan_run/run_window.h"
+#include "scan_run/scan_fetch.h"
+
+using namespace scanfetch;
+
+namespace {
+
+constexpr int kPollMs = 200;
+
+// The meter's overload indication (+/-9.9E+37) is not a reading to scale.
+constexpr double kOverload = 9.9e37;
+
+std::int32_t CountAsInteger(double n) {
+    const long long v = RoundHalfEven(n);
+    return static_cast<std::int32_t>(std::clamp<long long>(v, std::numeric_limits<std::int32_t>::min(),
+                                                           std::numeric_limits<std::int32_t>::max()));
+}
+
+// The current through the shunt, from the voltage text. A text that holds no
+// reading (" " of a partial row, overload, anything else) stays as it came.
+QString CurrentText(const QString& volts, double shunt, double offset) {
+    const std::optional<double> v = StrictNumber(volts);
+    if (!v || std::fabs(*v) >= kOverload) return volts;
+    const double amps = *v / shunt + offset;
+    if (!std::isfinite(amps)) return volts;
+    return GeneralNumberText(amps);
+}
+
+QString WholeNumberText(double v) { return QString::number(static_cast<long long>(v)); }
+
+bool IsCurrentChannel(const QString& code) {
+    return code.contains(QLatin1String("ACI")) || code.contains(QLatin1String("DCI"));
+}
+
+void CloseQuietly(recorddb::Database* db) {
+    if (!db) return;
+    try {
+        db->Close();
+    } catch (const recorddb::Error&) {
+        // Every row was committed when it was written; nothing is lost here.
+    }
+}
+
+}  // namespace
+
+ScanRun::ScanRun(RunWindow& window) : window_(window) {}
+
+ScanRun::~ScanRun() = default;
+
+void ScanRun::Load() {
+    StopFlag = False_;
+    for (int d = 0; d < 4; ++d) {
+        RowCount[d] = 0;
+        for (int c = 0; c < 20; ++c) ChannelValue[d][c] = QStringLiteral(" ");
+    }
+}
+
+// ---- the start ----
+
+void ScanRun::Start() {
+    // "Start" comes back with Stop while the pass in progress finishes; a
+    // second run must not start inside the first.
+    if (RunInProgress) return;
+    RunInProgress = true;
+    window_.SetSearchEnabled(false);
+    struct RunEnd {
+        ScanRun* run;
+        ~RunEnd() {
+            run->RunInProgress = false;
+            run->window_.SetSearchEnabled(true);
+        }
+    } runEnd{this};
+
+    window_.EnterRunControls();
+
+    // Every device: its tab, its channel functions and labels, no stamps.
+    for (std::int16_t i = 0; i < DeviceCount && i < 4; ++i) {
+        window_.ShowDeviceTab(i);
+        ReadChannelFunctions(i);
+        ShowChannelLabels(i);
+        window_.SweepStamps(i)->clear();
+    }
+    // The scan logs start empty: a header row and one blank row.
+    window_.ShowFirstTab();
+    for (int i = 0; i < 4; ++i) window_.ScanLog(i)->setRows(3);
+    StopFlag = False_;
+
+    if (!OpenRunDatabases()) return;
+    RunPasses();
+
+    // Every database this run opened, also of a device whose choice was
+    // changed to "not recorded" during the run.
+    CloseRecordDatabases();
+    window_.Stop();
+    // Only the last call's status counts.
+    if (Failed(VisaStatus)) window_.EnableViewOnly();
+    MsgBox(QStringLiteral("End of Job."));
+}
+
+bool ScanRun::OpenRunDatabases() {
+    for (std::int16_t i = 0; i < DeviceCount && i < kSlots; ++i) {
+        window_.ResetTrace(i);
+        CreateRecordDatabase(i);
+        RowCount[i] = 0;
+        if (DeviceDatabase[i] == QStringLiteral("0")) continue;
+        const bool exists = !DbPath[i].isEmpty() && QFileInfo(DbPath[i]).isFile();
+        if (exists) OpenRecordDatabase(i);
+        if (!exists || !RecordDb[i]) {
+            // Give back what this start took, so the window does not stay in
+            // its running state with databases open.
+            CloseRecordDatabases();
+            window_.Stop();
+            // A database that exists but cannot be opened has been reported by the open.
+            if (!exists) MsgBox(QStringLiteral("The database is error!!Please choice a database again."));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ScanRun::RunPasses() {
+    // The start time is tested first, so a time already past costs no wait.
+    if (Ticked(forms::get<Form4>().at_time)) {
+        for (;;) {
+            if (StopFlag == True_ || NowToTheSecond() > forms::get<Form4>().StartTime->dateTime()) break;
+            platform::sleepMs(1000);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The scan count goes once, to the first device only.
+    if (DeviceCount >= 1) {
+        const double count = ScanCountMode() ? CountN() : ActiveCount[0];
+        QString command = QStringLiteral("rout:scan:count ") + GeneralNumberText(count);
+        SendCommand(command, 0);
+    }
+
+    for (;;) {
+        if (DeviceCount >= 1) {
+            const int li = ListPositionOf(0);
+            QString command = QStringLiteral("rout:") + (li >= 0 ? ScanModeCommand[li] : QStringLiteral("SCAN"));
+            SendCommand(command, 0);
+        }
+
+        // The device waits end on Stop. A Stop that came before this pass
+        // (during the start wait) and the scan-count mode's single pass are
+        // therefore kept here and put into the flag once the waits are over,
+        // so that a Stop during the waits can still be seen.
+        bool lastPass = StopFlag == True_;
+        StopFlag = False_;
+        const bool countMode = ScanCountMode();
+        for (std::int16_t i = 0; i < DeviceCount && i < kSlots; ++i) {
+            const auto active = static_cast<std::int32_t>(ActiveCount[i]);
+            if (countMode) {
+                EndCount[i] = CountAsInteger(CountN());
+                NextSweepCount[i] = EndCount[i] <= active ? EndCount[i] : active;
+                lastPass = true;
+            } else {
+                EndCount[i] = active;
+                NextSweepCount[i] = active;
+            }
+        }
+        for (std::int16_t i = 0; i < DeviceCount && i < kSlots; ++i) {
+            WaitForScan(i);
+            QCoreApplication::processEvents();
+        }
+        if (lastPass) StopFlag = True_;
+
+        window_.RedrawLiveChart();
+
+        if (IntervalTicked()) {
+            const QTime t = forms::get<Form4>().PerSan->time();
+            const qint64 interval = (t.hour() * 3600LL + t.minute() * 60LL + t.second()) * 1000LL;
+            const QDateTime until = NowToTheSecond().addMSecs(interval);
+            for (;;) {
+                if (StopFlag == True_ || NowToTheSecond() >= until) break;
+                platform::sleepMs(200);
+                QCoreApplication::processEvents();
+            }
+        }
+        if (CountTicked() && CountN() == RowCount[0]) break;
+        {
+            Form4& settings = forms::get<Form4>();
+            if (Ticked(settings.stop_time) && NowToTheSecond() > settings.StopTime->dateTime()) break;
+        }
+        QCoreApplication::processEvents();
+        if (StopFlag == True_) break;
+    }
+}
+
+// ---- channel functions and labels ----
+
+void ScanRun::ReadChannelFunctions(const std::int16_t& slot) {
+    const int li = ListPositionOf(slot);
+    if (li < 0) return;
+    const int n = ChannelCount[li];
+    const int half = n / 2;
+    for (int c = 0; c < n; ++c) {
+        const int k = c + 1;
+        // The instrument measures a current as a voltage; only we know it is a current.
+        if (IsCurrentChannel(ChannelFunction[li][c])) continue;
+        QString command = QStringLiteral("rout:scan:func? %1").arg(k);
+        SendCommand(command, slot);
+        ReplyBuf.remove(QLatin1Char('\n'));
+        const QString reply = TrimBlanks(ReplyBuf);
+        MapFunctionName(reply);
+        ChannelFunction[li][c] = FuncName;
+        if (reply.contains(QLatin1String("TEMP"))) {
+            // The function query cannot tell a four-wire RTD from a two-wire one.
+            QString transducer = QStringLiteral("TEMPerature:TRANsducer? @%1").arg(k);
+            SendCommand(transducer, slot);
+            if (TrimBlanks(ReplyBuf).contains(QLatin1String("FRTD"))) ChannelFunction[li][c] = QStringLiteral("4W,TEMP");
+        }
+        if (k > half && ChannelFunction[li][c - half].contains(QLatin1String("4W")))
+            ChannelFunction[li][c] = QStringLiteral("NONE");
+    }
+}
+
+void ScanRun::ShowChannelLabels(const std::int16_t& slot) {
+    FlexGrid* grid = window_.ValueGrid(slot);
+    if (!grid) return;
+    const int d = slot;
+    const int li = ListPositionOf(d);
+    const int n = li >= 0 ? ChannelCount[li] : 0;
+    ActiveCount[d] = 0;
+    grid->Clear();
+    grid->setRows(n == 10 ? 2 : 4);
+    if (Failed(VisaStatus) && n != 0) {
+        window_.Stop();
+        return;
+    }
+    for (int c = 0; c < n; ++c) {
+        const int row = 2 * (c / 10);
+        const int col = c % 10;
+        const QString& code = ChannelFunction[li][c];
+        grid->setCellBackColor(row, col, VbButtonFace);
+        grid->setTextMatrix(row, col, QStringLiteral("CH ") + QString::number(c + 1) + QLatin1Char('(') + TrimBlanks(code) + QLatin1Char(')'));
+        grid->setCellBackColor(row + 1, col, ChannelColor[d][c]);
+        if (!code.contains(QLatin1String("NONE"))) ActiveCount[d] += 1;
+    }
+}
+
+// ---- the wait, the stamps and the fetch ----
+
+void ScanRun::ForgetSweeps(const std::int16_t& slot) {
+    EndCount[slot] = 0;
+    if (QListWidget* stamps = window_.SweepStamps(slot)) stamps->clear();
+}
+
+void ScanRun::WaitForScan(const std::int16_t& slot) {
+    if (slot < 0 || slot >= kSlots) return;
+    // A device without an active channel takes no reading: nothing to wait
+    // for, and its rows could not be counted in sweeps.
+    if (!(ActiveCount[slot] > 0)) return ForgetSweeps(slot);
+
+    // Stop ends the wait, so that a device that never reaches its count
+    // cannot hold the run; a count already reached is still fetched.
+    if (!ScanCountMode()) {
+        for (;;) {
+            QString command = QStringLiteral("rout:scan:state?");
+            SendCommand(command, slot);
+            double n = LeadingNumber(ReplyBuf);
+            if (n == NextSweepCount[slot]) {
+                NextSweepCount[slot] = NextSweepCount[slot] + static_cast<std::int32_t>(ActiveCount[slot]);
+                StampSweepTime(slot);
+            }
+            platform::sleepMs(kPollMs);
+            QCoreApplication::processEvents();
+            if (Failed(VisaStatus)) {
+                window_.DisableControls();
+                return;
+            }
+            n = LeadingNumber(ReplyBuf);
+            if (n == EndCount[slot]) {
+                FetchReadings(slot);
+                EndCount[slot] = 0;
+                return;
+            }
+            if (StopFlag == True_) return ForgetSweeps(slot);
+        }
+    }
+
+    for (;;) {
+        bool failed = false;
+        // Every device is polled, so that the sweeps of those still to come are stamped too.
+        for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
+            QString command = QStringLiteral("rout:scan:state?");
+            SendCommand(command, d);
+            if (Failed(VisaStatus)) failed = true;
+            const double n = LeadingNumber(ReplyBuf);
+            if (n == NextSweepCount[d] || n == EndCount[slot]) {
+                NextSweepCount[d] = NextSweepCount[d] + static_cast<std::int32_t>(ActiveCount[d]);
+                StampSweepTime(d);
+            }
+            if (d == slot && n == EndCount[slot]) {
+                FetchReadings(slot);
+                EndCount[slot] = 0;
+                return;
+            }
+        }
+        platform::sleepMs(kPollMs);
+        QCoreApplication::processEvents();
+        if (failed) {
+            window_.DisableControls();
+            return;
+        }
+        if (StopFlag == True_) return ForgetSweeps(slot);
+    }
+}
+
+void ScanRun::StampSweepTime(const std::int16_t& slot) {
+    ScanTime = NowToTheSecond();
+    if (QListWidget* stamps = window_.SweepStamps(slot)) stamps->addItem(DateTimeText(ScanTime));
+}
+
+void ScanRun::FetchReadings(const std::int16_t& slot) {
+    const int li = ListPositionOf(slot);
+    if (li < 0) return;
+
+    DeviceLayout layout;
+    layout.channels = ChannelsOf(slot);
+    for (int c = 0; c < layout.channels; ++c) layout.none[c] = ChannelFunction[li][c].contains(QStringLiteral("NONE"));
+    layout.active = static_cast<int>(ActiveCount[slot]);
+    layout.count = CountN();
+    ReadingDealer dealer(layout, ChannelValue[slot]);
+
+    auto storeRow = [this, &slot, &layout](int readings) {
+        QListWidget* stamps = window_.SweepStamps(slot);
+        const int at = StampIndex(readings, layout.active, stamps ? stamps->count() : 0);
+        const QDateTime t = at >= 0 ? ParseDateTimeText(stamps->item(at)->text()) : QDateTime();
+        // A row without any stamp gets the time it is fetched.
+        ScanTime = t.isValid() ? t : NowToTheSecond();
+        StoreScanRow(slot);
+        AppendDataTableRow(slot);
+    };
+
+    QString command = QStringLiteral("fetch?");
+    SendCommand(command, slot);
+    for (;;) {
+        // A failed read leaves a blank buffer, which is no reading: the fetch
+        // ends, and a row it had begun is not stored.
+        if (Failed(VisaStatus)) break;
+        // The chunk's own status: handlers that run in the row store's yields
+        // may make calls of their own.
+        const bool more = VisaStatus == VI_SUCCESS_MAX_CNT;
+        const QString chunk = more ? ReplyBuf.left(static_cast<int>(std::min<ViUInt32>(RetCount, 1024))) : ReplyBuf;
+        dealer.Chunk(chunk, more, storeRow);
+        if (!more) break;
+        ReadReply(slot);
+    }
+    if (QListWidget* stamps = window_.SweepStamps(slot)) stamps->clear();
+}
+
+// ---- the row store ----
+
+void ScanRun::StoreScanRow(const std::int16_t& slot) {
+    RowCount[slot] = RowCount[slot] + 1;
+    const int li = DeviceIndex[slot];
+    const int nc = ChannelsOf(slot);
+    FlexGrid* values = window_.ValueGrid(slot);
+    for (int i = 0; i < nc; ++i) {
+        const QString& fn = ChannelFunction[li][i];
+        if (fn == QStringLiteral("DCI") || fn == QStringLiteral("ACI"))
+            ChannelValue[slot][i] =
+                CurrentText(ChannelValue[slot][i], ShuntResistance[slot][i], CurrentOffset[slot][i]);
+        if (values) values->setTextMatrix(2 * (i / 10) + 1, i % 10, ChannelValue[slot][i]);
+    }
+
+    // Only into the database this run opened for the device: a choice changed
+    // during the run takes effect at the next run.
+    const QString& name = DeviceDatabase[slot];
+    if (name != QStringLiteral("0") && RecordRs[slot] && DbPath[slot] == RecordFilePath(name)) {
+        const QString num = WholeNumberText(NumBase[slot] + RowCount[slot]);
+        recorddb::Recordset& rs = *RecordRs[slot];
+        try {
+            rs.AddNew();
+            rs.setField("num", num.toStdString());
+            rs.setField("Time", DateTimeText(ScanTime).toStdString());
+            for (int c = 0; c < 20; ++c)
+                rs.setField("CH" + std::to_string(c + 1), ChannelValue[slot][c].toStdString());
+            rs.Update();
+        } catch (const recorddb::Error& e) {
+            // Later rows would fail the same way or land out of order: the
+            // device's recording ends here and the operator is told.
+            const QString file = QFileInfo(DbPath[slot]).fileName();
+            CloseRecordDatabase(slot);
+            window_.Stop();
+            MsgBox(QStringLiteral("The scan could not be written to %1:\n%2\n"
+                                  "The run is stopped; scans from NUM %3 on are not recorded.")
+                       .arg(file, QString::fromStdString(e.what()), num));
+        }
+    }
+
+    QCoreApplication::processEvents();
+}
+
+void ScanRun::AppendDataTableRow(const std::int16_t& slot) {
+    if (slot < 0 || slot >= 4) return;
+    const int nc = ChannelsOf(slot);
+    // The data table grid first: touching it loads the window, whose load
+    // copies the scan log before this row is added to either.
+    FlexGrid* tableGrid = window_.DataTableGrid(slot);
+    const double scans = RowCount[slot];
+    for (FlexGrid* g : {tableGrid, window_.ScanLog(slot)}) {
+        if (scans < 161) {
+            g->setRows(static_cast<int>(scans) + 2);
+        } else {
+            g->moveRowToEnd(2);
+            g->setRows(g->Rows() - 1);
+            g->setRows(g->Rows() + 1);
+        }
+        const int last = g->Rows() - 1;
+        g->setTextMatrix(last, 0, WholeNumberText(scans));
+        g->setTextMatrix(last, 1, DateTimeText(ScanTime));
+        for (int i = 0; i < nc; ++i) g->setTextMatrix(last, i + 2, ChannelValue[slot][i]);
+    }
+}
+
+// ---- the record databases ----
+
+void ScanRun::CreateRecordDatabase(const std::int16_t& slot) {
+    // A database still open from a start that was cut short is done with.
+    if (RecordDb[slot]) CloseRecordDatabase(slot);
+    const QString name = DeviceDatabase[slot];
+    if (name == QStringLiteral("0")) return;
+    if (!IsRecordName(name)) {
+        // No file outside the record folder is ever looked for; the run then
+        // finds no record and says so.
+        DbPath[slot].clear();
+        return;
+    }
+    DbPath[slot] = RecordFilePath(name);
+    if (QFileInfo(DbPath[slot]).isFile()) return;
+    try {
+        auto db = recorddb::engine().CreateDatabase(RecordFileArg(DbPath[slot]));
+        recorddb::TableDef def(kRecordTable);
+        for (const QString& field : RecordFieldNames()) def.appendField(field.toStdString());
+        db->appendTableDef(def);
+        db->Close();
+    } catch (const recorddb::Error&) {
+        // No file is made (a missing "db" folder, a full disc); the run finds
+        // none and tells the operator.
+    }
+}
+
+void ScanRun::OpenRecordDatabase(const std::int16_t& slot) {
+    CloseRecordDatabase(slot);
+    try {
+        auto db = recorddb::engine().OpenDatabase(RecordFileArg(DbPath[slot]));
+        auto rs = db->openRecordset("data");
+        RenumberRecord(*rs, *db);
+        double base = 0;
+        if (rs->RecordCount() > 0) {
+            rs->MoveLast();
+            base = static_cast<double>(rs->RecordCount());
+        }
+        NumBase[slot] = base;
+        RecordRs[slot] = std::move(rs);
+        RecordDb[slot] = std::move(db);
+    } catch (const recorddb::Error& e) {
+        // RecordDb(slot) stays empty: the run records nothing for the device.
+        window_.Stop();
+        MsgBox(QStringLiteral("%1 cannot be used as a record database; it was left unchanged.\n%2")
+                   .arg(QFileInfo(DbPath[slot]).fileName(), QString::fromStdString(e.what())));
+    }
+}
+
+void ScanRun::CloseRecordDatabase(const std::int16_t& slot) {
+    CloseQuietly(RecordDb[slot].get());
+    // Dropped rather than kept closed, so nothing can write through them.
+    RecordRs[slot].reset();
+    RecordDb[slot].reset();
+}
+
+void ScanRun::CloseRecordDatabases() {
+    for (std::int16_t d = 0; d < kSlots; ++d)
+        if (RecordDb[d]) CloseRecordDatabase(d);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// One run of timed scans: its state per device slot, the start, the waits for
+// each device's sweeps, the fetch of the readings, the row store and the
+// record databases the rows go to. The window it runs in is reached through
+// RunWindow only.
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "common/tables.h"
+
+class RunWindow;
+namespace recorddb {
+class Database;
+class Recordset;
+}  // namespace recorddb
+
+// 16-bit flag values of the run.
+inline constexpr std::int16_t True_ = -1;
+inline constexpr std::int16_t False_ = 0;
+
+class ScanRun {
+public:
+    explicit ScanRun(RunWindow& window);
+    ~ScanRun();
+    ScanRun(const ScanRun&) = delete;
+    ScanRun& operator=(const ScanRun&) = delete;
+
+    // The state of a freshly loaded window: no rows, no values, no Stop.
+    void Load();
+
+    // "Start": the whole run, until Stop, the count or the stop time ends it.
+    void Start();
+
+    // Channel functions as the instrument reports them, and the labels of a
+    // device's value grid (which also count its active channels).
+    void ReadChannelFunctions(const std::int16_t& slot);
+    void ShowChannelLabels(const std::int16_t& slot);
+
+    void WaitForScan(const std::int16_t& slot);
+    void FetchReadings(const std::int16_t& slot);
+    void StampSweepTime(const std::int16_t& slot);
+    void StoreScanRow(const std::int16_t& slot);
+    void AppendDataTableRow(const std::int16_t& slot);
+
+    void CreateRecordDatabase(const std::int16_t& slot);
+    void OpenRecordDatabase(const std::int16_t& slot);
+    void CloseRecordDatabase(const std::int16_t& slot);
+    // Every record database still open, of any slot.
+    void CloseRecordDatabases();
+
+    std::int16_t StopFlag = False_;
+    // True from Start until the run returns.
+    bool RunInProgress = false;
+
+    std::array<double, kSlots> RowCount{};
+    std::array<double, kSlots> ActiveCount{};
+    // Wider than the 16 bits they once had: the scan-count loop keeps raising them.
+    std::array<std::int32_t, kSlots> EndCount{};
+    std::array<std::int32_t, kSlots> NextSweepCount{};
+    QString ChannelValue[kSlots][kChannels];
+    QDateTime ScanTime;
+
+    // Record databases of the run.
+    std::array<QString, kSlots> DbPath;
+    std::array<std::unique_ptr<recorddb::Database>, kSlots> RecordDb;
+    std::array<std::unique_ptr<recorddb::Recordset>, kSlots> RecordRs;
+    std::array<double, kSlots> NumBase{};
+
+private:
+    // Opens the record database of every device that has one; false (with
+    // everything given back and the operator told) when one cannot be used.
+    bool OpenRunDatabases();
+    // The run's passes, from the start wait to the last pass.
+    void RunPasses();
+    // Drops a device's wait: no end count, no stamps.
+    void ForgetSweeps(const std::int16_t& slot);
+
+    RunWindow& window_;
+};
