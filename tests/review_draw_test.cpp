@@ -308,11 +308,11 @@ TEST_F(RecordDraw, TracesPileUpInTheirColoursUntilClean) {
     Record_View_Draw& d = Draw();
     Choose("Record1.mdb");
     d.Command1->click();
-    SetColorHandler([](std::uint32_t) { return std::optional<std::uint32_t>(0x00FF00); });
+    colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(0x00FF00); };
     d.color_box->click();
     d.Command1->click();
     // Cancel keeps the colour the trace had.
-    SetColorHandler([](std::uint32_t) { return std::nullopt; });
+    colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(); };
     d.color_box->click();
     EXPECT_EQ(d.TraceColor(), 0x00FF00u);
     d.Command1->click();

@@ -1,20 +1,13 @@
 #include "common/dialogs.h"
 
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "common/vbcolor.h"
 
 namespace {
 
 SaveFileHandler& saveHandler() {
     static SaveFileHandler h;
-    return h;
-}
-
-ColorHandler& colorHandler() {
-    static ColorHandler h;
     return h;
 }
 
@@ -41,12 +34,4 @@ std::optional<QString> AskSaveFileName(QWidget* parent, const SaveFileDialogSpec
     return name;
 }
 
-std::optional<std::uint32_t> AskColor(QWidget* parent, std::uint32_t initial) {
-    if (const ColorHandler h = colorHandler()) return h(initial);
-    const QColor c = QColorDialog::getColor(VbToQColor(initial), parent);
-    if (!c.isValid()) return std::nullopt;
-    return QColorToVb(c);
-}
-
 void SetSaveFileHandler(SaveFileHandler h) { saveHandler() = std::move(h); }
-void SetColorHandler(ColorHandler h) { colorHandler() = std::move(h); }

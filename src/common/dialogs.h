@@ -1,8 +1,7 @@
 #pragma once
-// The save-file and colour dialogs. Tests install handlers that answer in
-// place of the operator, without a modal loop.
+// The save-file dialog (the colour dialog is common/color_dialog.h). Tests
+// install a handler that answers in place of the operator, without a modal loop.
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -19,12 +18,7 @@ struct SaveFileDialogSpec {
 // Cancel.
 std::optional<QString> AskSaveFileName(QWidget* parent, const SaveFileDialogSpec& spec);
 
-// A colour with red in the lowest byte; nothing on Cancel.
-std::optional<std::uint32_t> AskColor(QWidget* parent, std::uint32_t initial);
-
 // A handler gets what the dialog would show and returns the operator's answer.
 using SaveFileHandler = std::function<std::optional<QString>(const SaveFileDialogSpec& spec)>;
-using ColorHandler = std::function<std::optional<std::uint32_t>(std::uint32_t initial)>;
 // nullptr goes back to the real dialogs.
 void SetSaveFileHandler(SaveFileHandler h);
-void SetColorHandler(ColorHandler h);

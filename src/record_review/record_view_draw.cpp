@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/forms.h"
+#include "common/color_dialog.h"
 #include "common/dialogs.h"
 #include "common/fit_caption.h"
 #include "common/msgbox.h"
@@ -267,7 +268,7 @@ void Record_View_Draw::Combo_record_Click() {
 
 void Record_View_Draw::color_box_Click() {
     // Cancel keeps the colour the trace had.
-    if (const std::optional<std::uint32_t> c = AskColor(this, m_traceColor)) SetTraceColor(*c);
+    if (const std::optional<std::uint32_t> c = ColorDialog(m_traceColor, this)) SetTraceColor(*c);
 }
 
 bool Record_View_Draw::eventFilter(QObject* watched, QEvent* e) {

@@ -16,7 +16,6 @@ void ReviewTest::SetUp() {
 
 void ReviewTest::TearDown() {
     SetSaveFileHandler(nullptr);
-    SetColorHandler(nullptr);
     ProgramTest::TearDown();
 }
 
