@@ -1,26 +1,11 @@
 #include "scan_run/scan_fetch.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 
-#include "app/forms.h"
 #include "common/numtext.h"
-#include "platform/clock/clock.h"
-#include "scan_run/form4.h"
 
 namespace scanfetch {
-
-// The run settings live in the controls of the run settings window, which is
-// loaded hidden on first use. Read them afresh each time: the window can be
-// changed, or closed and reloaded, in any yield.
-bool Ticked(QCheckBox* box) { return box->checkState() == Qt::Checked; }
-
-bool CountTicked() { return Ticked(forms::get<Form4>().stop_after_n_scan); }
-bool IntervalTicked() { return Ticked(forms::get<Form4>().per_scan_interval); }
-bool ScanCountMode() { return CountTicked() && !IntervalTicked(); }
-double CountN() { return LeadingNumber(forms::get<Form4>().N_SCAN->text()); }
 
 QString CountRefusal(const QString& text, bool scanCountMode) {
     const QString digits = TrimBlanks(text);
@@ -31,11 +16,6 @@ QString CountRefusal(const QString& text, bool scanCountMode) {
         return QStringLiteral("Scan count range is 1 to 2000");
     }
     return whole ? QString() : QStringLiteral("Scan count must be a whole number");
-}
-
-QDateTime NowToTheSecond() {
-    const std::int64_t ms = platform::nowMs();
-    return QDateTime::fromMSecsSinceEpoch(ms - ((ms % 1000) + 1000) % 1000);
 }
 
 QString CleanReading(const QString& part) {
