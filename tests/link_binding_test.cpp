@@ -94,6 +94,21 @@ TEST_F(LinkTest, OneDeviceHidesTheOtherTabsAndASecondConnectWithFewerHidesAgain)
     EXPECT_TRUE(AllRunControls(F(), true));
 }
 
+TEST_F(LinkTest, AnotherInstrumentAtAListPositionInheritsNoCurrentChannel) {
+    // A card of 0 channels is not listed: TB240002 takes list position 0.
+    InstallInstruments({0, 10});
+    ConnectPositions({0});
+    ChannelFunction[0][1] = QStringLiteral("DCI");
+    ConnectPositions({0});
+    EXPECT_EQ(ChannelFunction[0][1], QStringLiteral("DCI"));  // the same instrument keeps it
+
+    // Now TB240001 is at list position 0: its channel 2 measures volts.
+    InstallInstruments({10});
+    ConnectPositions({0});
+    EXPECT_EQ(SerialNo[0], QStringLiteral("TB240001"));
+    EXPECT_EQ(ChannelFunction[0][1], QStringLiteral("DCV"));
+}
+
 TEST_F(LinkTest, BindingWithNothingTickedDisablesTheRunControls) {
     ConnectPositions({0});
     ASSERT_TRUE(AllRunControls(F(), true));

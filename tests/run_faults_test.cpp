@@ -216,3 +216,92 @@ TEST_F(RunFaults, AScanStateWithoutANumberIsAFailedPoll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunFaults, StartRefusesACountThatIsNoWholeNumberOrOutOfRange) {
+    InstallInstruments({10});
+    ConnectAll();
+    const QString range = QStringLiteral("Scan count range is 1 to 2000");
+    const QString whole = QStringLiteral("Scan count must be a whole number");
+    struct Case {
+        const char* text;
+        bool interval;
+        QString refusal;  // empty: the run goes ahead
+    };
+    const Case cases[] = {
+        {"2.5", false, range}, {"-5", false, range},  {"1e999", false, range}, {"0", false, range},
+        {"2001", false, range}, {"", false, range},   {"2000", false, {}},     {"1", false, {}},
+        // With the interval the count is the number of passes: up to 65536.
+        {"2.5", true, whole},  {"5000", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetCount(true, QString::fromLatin1(c.text));  // set by the program: no key filter
+        SetInterval(c.interval);
+        if (!c.refusal.isEmpty()) {
+            instruments[0]->clearReceived();
+            messages.clear();
+            Start();
+            EXPECT_EQ(messages, QStringList{c.refusal});
+            EXPECT_TRUE(instruments[0]->received().empty());
+            EXPECT_TRUE(F().Command3->isEnabled());
+        } else {
+            EXPECT_TRUE(scanfetch::CountRefusal(QString::fromLatin1(c.text), !c.interval).isEmpty());
+        }
+    }
+}
+
+TEST_F(RunFaults, InstrumentCommandsStayOffUntilTheRunReturns) {
+    InstallInstruments({10});
+    AllChannels(instruments[0], "VOLT");
+    ConnectAll();
+    SetCount(false);
+    SetInterval(true, QTime(0, 0, 2));
+    bool startOn = true, scannerOn = true, connectOn = true;
+    int fetchesAtStop = -1;
+    script.At(3000, [&] {
+        F().Command4_Click();  // Stop: the pass in progress and its interval still run
+        startOn = F().Command3->isEnabled();
+        scannerOn = F().set_sc->isEnabled();
+        connectOn = F().Connected_to_Instrument->isEnabled();
+        fetchesAtStop = static_cast<int>(Commands(instruments[0], QStringLiteral("fetch?")).size());
+        // Pressed anyway: refused, no second run inside this one.
+        F().Command3_Click();
+        F().set_sc_Click();
+        F().Connected_to_Instrument_Click();
+    });
+    Start();
+    EXPECT_FALSE(startOn);
+    EXPECT_FALSE(scannerOn);
+    EXPECT_FALSE(connectOn);
+    EXPECT_EQ(messages, QStringList{kEnd});
+    EXPECT_EQ(Commands(instruments[0], QStringLiteral("rout:scan:count")).size(), 1);
+    EXPECT_LE(Commands(instruments[0], QStringLiteral("fetch?")).size(), fetchesAtStop + 1);
+    // The run returned: Stop's enable state holds again.
+    EXPECT_TRUE(F().Command3->isEnabled());
+    EXPECT_TRUE(F().set_sc->isEnabled());
+    EXPECT_TRUE(F().Connected_to_Instrument->isEnabled());
+}
+
+TEST_F(RunFaults, ChannelsBeyondASmallerCardAreBlankAfterALargerOne) {
+    for (int card : {20, 10}) {
+        InstallInstruments({card});
+        ConnectAll();
+        SerialNo[0] = QString::fromStdString(instruments[0]->serial());
+        DeviceDatabase[0] = QStringLiteral("Record1");
+        SetCount(true, QString::number(instruments[0]->activeCount()));
+        messages.clear();
+        Start();
+        ASSERT_EQ(messages, QStringList{kEnd});
+    }
+    const QList<QStringList> log = ScanLog(0);
+    ASSERT_EQ(log.size(), 1);
+    for (int c = 10; c < 20; ++c) EXPECT_EQ(log[0][c + 2], " ") << "scan log, channel " << c + 1;
+    const QList<QStringList> rows = RecordRows(0);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NE(rows[0][13], " ");  // the 20-channel meter's channel 12
+    for (int c = 10; c < 20; ++c) EXPECT_EQ(rows[1][c + 2], " ") << "record, channel " << c + 1;
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // grouped into scan rows, chunk by chunk.
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 #include "scan_run/scan_fetch.h"
@@ -317,5 +318,26 @@ TEST(FetchRules, RowsNeverDependOnWhereTheReplyWasCut) {
             std::vector<int> cuts(static_cast<std::size_t>(c.reply.size() / len), len);
             ASSERT_EQ(DealCut(c.layout, c.reply, cuts).rows, whole.rows) << c.name << ", chunks of " << len;
         }
+    }
+}
+
+TEST(FetchRules, ScanStateCountNeedsAWholeReplyThatBeginsWithANumber) {
+    struct Case {
+        const char* reply;
+        std::optional<double> count;
+    };
+    const Case cases[] = {
+        {"120\n", 120}, {" 12 0\n", 120}, {"+1.2E+02\n", 120}, {"0\n", 0}, {"25 readings\n", 25},
+        {"x120\n", std::nullopt},  // garbage
+        {"\n", std::nullopt},      // no number at all
+        {"", std::nullopt},        // cut to nothing
+        {"12", std::nullopt},      // cut before its line feed: perhaps 120
+        {"-\n", std::nullopt},
+        {"1e999\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString reply = QString::fromLatin1(c.reply);
+        // The transport leaves the reply followed by blanks.
+        EXPECT_EQ(scanfetch::ScanStateCount(reply.leftJustified(1024, QLatin1Char(' '))), c.count) << c.reply;
     }
 }

@@ -509,6 +509,8 @@ void ScanRun::AppendDataTableRow(const std::int16_t& slot) {
         g->setTextMatrix(last, 0, WholeNumberText(scans));
         g->setTextMatrix(last, 1, DateTimeText(ScanTime));
         for (int i = 0; i < nc; ++i) g->setTextMatrix(last, i + 2, ChannelValue[slot][i]);
+        // A row reused from an earlier run of a larger card keeps nothing of it.
+        for (int i = nc; i < kChannels && i + 2 < g->Cols(); ++i) g->setTextMatrix(last, i + 2, QStringLiteral(" "));
     }
 }
 
