@@ -67,9 +67,9 @@ TEST_F(MainCommands, CommandsOfWindowsStillToComeShowNothing) {
     ConnectAll();
     Form1& f = F();
     const std::vector<std::function<void()>> commands = {
-        [&] { f.About->trigger(); },       [&] { f.Command7->click(); },    [&] { f.Record_View->trigger(); },
-        [&] { f.Command9->click(); },      [&] { f.Record_Draw->trigger(); }, [&] { f.Command8->click(); },
-        [&] { f.set_draw->trigger(); },    [&] { f.set_sc->trigger(); },
+        [&] { f.Command7->click(); },    [&] { f.Record_View->trigger(); },
+        [&] { f.Command9->click(); },      [&] { f.Record_Draw->trigger(); },
+        [&] { f.set_sc->trigger(); },
     };
     for (std::size_t i = 0; i < commands.size(); ++i) {
         commands[i]();

@@ -21,6 +21,7 @@
 #include "live_display/button_pictures.h"
 #include "live_display/chart_picture.h"
 #include "live_display/data_table.h"
+#include "live_display/main_window_names.h"
 #include "platform/recorddb/recorddb.h"
 
 namespace {
@@ -32,8 +33,6 @@ QToolButton* PictureButton(QWidget* parent, const QString& objectName, const QPi
     b->setIcon(QIcon(picture));
     b->setIconSize(picture.size());
     b->setToolTip(hint);
-    // Screen readers and outside test tools find the button by this name.
-    b->setAccessibleName(hint.isEmpty() ? objectName : hint);
     Place(b, left, top, width, height);
     return b;
 }
@@ -205,6 +204,8 @@ void Form1::BuildControls() {
     connect(Command10, &QToolButton::clicked, this, &Form1::Command10_Click);
     connect(Combo1, &VbCombo::Change, this, &Form1::Combo1_Change);
     connect(Combo1, &VbCombo::Click, this, &Form1::Combo1_Click);
+
+    NameMainWindowControls(*this);
 }
 
 void Form1::Form_Load() {

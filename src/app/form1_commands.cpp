@@ -1,19 +1,21 @@
 #include "app/form1.h"
 #include "app/forms.h"
+#include "live_display/about_form.h"
+#include "live_display/chart_picture.h"
+#include "live_display/chart_printout.h"
 #include "live_display/data_table.h"
+#include "live_display/form2.h"
+#include "live_display/form3.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
 
-// Windows that are still to be built (the About box, the channel table
-// editor, the record browser, the record plot window, and the contents of the
-// chart settings and Set Device windows) get their commands with the windows;
-// until then those commands do nothing visible. After the three setting
-// windows close, every connected device is relabelled (ShowChannelLabels for
-// slots 0 to DeviceCount - 1).
+// Windows that are still to be built (the record browser, the record plot
+// window, and the contents of the Set Device window) get their commands with
+// the windows; until then those commands do nothing visible. After the three
+// setting windows close, every connected device is relabelled
+// (ShowChannelLabels for slots 0 to DeviceCount - 1).
 
-void Form1::About_Click() {
-    // About box: modeless, once it exists.
-}
+void Form1::About_Click() { forms::showModeless<about_form>(); }
 
 void Form1::Command10_Click() { forms::showModeless<DB_SET>(); }
 
@@ -38,11 +40,13 @@ void Form1::Record_Draw_Click() {
 void Form1::set_read_Click() { forms::showModal<Form4>(); }
 
 void Form1::Command8_Click() {
-    // Channel table editor: modal, then relabel, once it exists.
+    forms::showModal<Form2>();
+    for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);
 }
 
 void Form1::set_draw_Click() {
-    // Chart settings window: modal, then relabel, once it has its controls.
+    forms::showModal<Form3>();
+    for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);
 }
 
 void Form1::set_sc_Click() {
@@ -51,9 +55,7 @@ void Form1::set_sc_Click() {
     // Set Device window: modal, then relabel, once it has its controls.
 }
 
-void Form1::Command5_Click() {
-    // Printout of the chart: comes with the printing.
-}
+void Form1::Command5_Click() { PrintChartImage(draw_pic->image()); }
 
 void Form1::Combo1_Change() {
     for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);

@@ -7,10 +7,13 @@
 #include <type_traits>
 
 #include "app/form1.h"
+#include "common/accessible_tabs.h"
 #include "common/flexgrid.h"
 #include "common/vbcombo.h"
 #include "instrument_link/connect_window.h"
+#include "live_display/about_form.h"
 #include "live_display/data_table.h"
+#include "live_display/form2.h"
 #include "live_display/form3.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
@@ -108,14 +111,17 @@ template <class W> void showModeless() {
     template void showModeless<W>();
 
 TBX_FORM(Connect)
+TBX_FORM(Form2)
 TBX_FORM(Form3)
 TBX_FORM(Form4)
 TBX_FORM(Set_Dev)
 TBX_FORM(DB_SET)
 TBX_FORM(DATA_Table)
+TBX_FORM(about_form)
 
 Form1& main() {
     if (!g_main) {
+        InstallAccessibleTabs();
         g_main = new Form1();
         g_main->Form_Load();
     }
@@ -125,9 +131,11 @@ Form1& main() {
 bool mainExists() { return !g_main.isNull(); }
 
 void destroyAll() {
+    unload<about_form>();
     unload<DATA_Table>();
     unload<DB_SET>();
     unload<Set_Dev>();
+    unload<Form2>();
     unload<Form3>();
     unload<Form4>();
     unload<Connect>();

@@ -74,6 +74,7 @@ Connect::Connect() {
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("Select Instrument"));
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(3);
     MSFlexGrid1->setFixedRows(1);
@@ -121,6 +122,8 @@ void Connect::Command1_Click() {
         MSFlexGrid1->setTextMatrix(p + 1, 2, SerialNo[p]);
         MSFlexGrid1->setTextMatrix(p + 1, 1, ModelName[p]);
         Check1[p]->setChecked(false);
+        // A screen reader calls each tick box by its instrument.
+        Check1[p]->setAccessibleName(SerialNo[p]);
     }
     // The devices connected before come up ticked.
     const VbCombo& devices = deviceLists->Connected();

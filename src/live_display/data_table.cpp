@@ -15,12 +15,14 @@ DATA_Table::DATA_Table() {
     setFixedSize(Tw(8895), Tw(10515));
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setAccessibleName(QStringLiteral("Devices"));
     SSTab1->setGeometry(0, 0, Tw(8895), Tw(10455));
     for (int i = 0; i < 4; ++i) {
         auto* page = new QWidget;
         SSTab1->addTab(page, QStringLiteral("Tab %1").arg(i));
         auto* g = new FlexGrid(page);
         g->setObjectName(QStringLiteral("MSFlexGrid1_%1").arg(i));
+        g->setAccessibleName(QStringLiteral("Scan rows"));
         g->setRows(3);
         g->setCols(3);
         g->setFixedRows(2);

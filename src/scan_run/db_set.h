@@ -8,6 +8,7 @@
 #include "common/vbform.h"
 
 class FlexGrid;
+class QString;
 class QPushButton;
 class VbCombo;
 
@@ -31,3 +32,8 @@ public:
 protected:
     void changeEvent(QEvent* e) override;
 };
+
+// The record choice of device slot `slot`: a text that is no record name
+// gives "0" (not recorded); a record that another of the first `devices`
+// slots already holds is refused with a message and also gives "0".
+void ChooseDeviceRecord(int slot, const QString& text, int devices);

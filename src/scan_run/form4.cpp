@@ -90,6 +90,13 @@ Form4::Form4() {
                          static_cast<QWidget*>(per_scan_interval), static_cast<QWidget*>(stop_after_n_scan)})
         FitCaption(box, Tw(2040 - 240 - 30));
 
+    // What a screen reader calls the boxes beside the tick boxes.
+    StartTime->setAccessibleName(QStringLiteral("Start time"));
+    StopTime->setAccessibleName(QStringLiteral("Stop time"));
+    PerSan->setAccessibleName(QStringLiteral("Scan interval"));
+    N_SCAN->setAccessibleName(QStringLiteral("Number of scans"));
+    UpDown1->setAccessibleName(QStringLiteral("Step the number of scans"));
+
     setTabOrder(at_time, stop_time);
     setTabOrder(stop_time, per_scan_interval);
     setTabOrder(per_scan_interval, stop_after_n_scan);
