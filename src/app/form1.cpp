@@ -70,7 +70,7 @@ public:
         f_.Command6->setEnabled(true);
         f_.Command8->setEnabled(true);
     }
-    void SetSearchEnabled(bool enabled) override { f_.Connected_to_Instrument->setEnabled(enabled); }
+    void SetInstrumentCommandsEnabled(bool enabled) override { f_.SetInstrumentCommandsEnabled(enabled); }
 
     void ResetTrace(const std::int16_t& slot) override { f_.ResetTrace(slot); }
     void RedrawLiveChart() override { f_.RedrawLiveChart(); }
@@ -259,6 +259,7 @@ void Form1::DisableControls() {
     Command6->setEnabled(false);
     Command8->setEnabled(false);
     Command10->setEnabled(false);
+    HoldInstrumentCommands();
 }
 
 void Form1::EnableViewOnly() {
@@ -270,6 +271,7 @@ void Form1::EnableViewOnly() {
     Command6->setEnabled(true);
     Command8->setEnabled(false);
     Command10->setEnabled(true);
+    HoldInstrumentCommands();
 }
 
 void Form1::EnableControls() {
@@ -281,6 +283,29 @@ void Form1::EnableControls() {
     Command6->setEnabled(true);
     Command8->setEnabled(true);
     Command10->setEnabled(true);
+    HoldInstrumentCommands();
+}
+
+void Form1::HoldInstrumentCommands() {
+    if (!instrumentsHeld_) return;
+    startWanted_ = Command3->isEnabled();
+    setScWanted_ = set_sc->isEnabled();
+    Command3->setEnabled(false);
+    set_sc->setEnabled(false);
+}
+
+void Form1::SetInstrumentCommandsEnabled(bool enabled) {
+    if (enabled == !instrumentsHeld_) return;
+    if (!enabled) {
+        instrumentsHeld_ = true;
+        HoldInstrumentCommands();
+    } else {
+        instrumentsHeld_ = false;
+        Command3->setEnabled(startWanted_);
+        set_sc->setEnabled(setScWanted_);
+    }
+    // A new search would close the sessions under the running scan.
+    Connected_to_Instrument->setEnabled(enabled);
 }
 
 void Form1::Command4_Click() {

@@ -50,6 +50,8 @@ void Form1::set_draw_Click() {
 }
 
 void Form1::set_sc_Click() {
+    // Its readback and SET would come between the run's queries and replies.
+    if (run_->RunInProgress) return;
     // Set Device window: modal, then relabel, once it has its controls.
 }
 
