@@ -94,6 +94,21 @@ TEST_F(LinkTest, OneDeviceHidesTheOtherTabsAndASecondConnectWithFewerHidesAgain)
     EXPECT_TRUE(AllRunControls(F(), true));
 }
 
+TEST_F(LinkTest, AnotherInstrumentAtAListPositionInheritsNoCurrentChannel) {
+    // A card of 0 channels is not listed: TB240002 takes list position 0.
+    InstallInstruments({0, 10});
+    ConnectPositions({0});
+    ChannelFunction[0][1] = QStringLiteral("DCI");
+    ConnectPositions({0});
+    EXPECT_EQ(ChannelFunction[0][1], QStringLiteral("DCI"));  // the same instrument keeps it
+
+    // Now TB240001 is at list position 0: its channel 2 measures volts.
+    InstallInstruments({10});
+    ConnectPositions({0});
+    EXPECT_EQ(SerialNo[0], QStringLiteral("TB240001"));
+    EXPECT_EQ(ChannelFunction[0][1], QStringLiteral("DCV"));
+}
+
 TEST_F(LinkTest, BindingWithNothingTickedDisablesTheRunControls) {
     ConnectPositions({0});
     ASSERT_TRUE(AllRunControls(F(), true));
@@ -219,17 +234,16 @@ TEST_F(LinkTest, TheReadbackSendsTheTransducerQueryOnlyForTemperatureChannels) {
     EXPECT_EQ(slot, 0);
 }
 
-TEST_F(LinkTest, ADeviceLostBeforeTheBindingIsReportedPerQueryAndLeftUnlabelled) {
+TEST_F(LinkTest, ADeviceLostBeforeTheBindingIsReportedOnceAndLeftUnlabelled) {
     InstallInstruments({10});
     RunConnect([this](Connect& c) {
         c.Check1[0]->setChecked(true);
         instruments[0]->faults().silent = true;  // gone between the search and EXIT
     });
 
-    // The Set Device readback tells once and skips the rest of its queries;
-    // then the main window's 10.
-    EXPECT_EQ(messages.size(), 11);
-    EXPECT_EQ(messages.count(QStringLiteral("Device is disconnected !")), 11);
+    // Its first query times out; the rest of the binding asks it nothing more.
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Device is disconnected !")});
+    EXPECT_EQ(instruments[0]->commands().size(), 3u + 1u);  // the search's three, then one query
     for (int c = 0; c < 10; ++c) EXPECT_TRUE(ChannelFunction[0][c].isEmpty()) << c;
     EXPECT_EQ(F().run().ActiveCount[0], 0);
     EXPECT_TRUE(F().MSFlexGrid1[0]->TextMatrix(0, 0).isEmpty());
@@ -253,6 +267,8 @@ TEST_P(CurrentReadbackTest, TheSetDeviceReadbackDecidesTheCurrentChannels) {
     const CurrentCase& tc = GetParam();
     InstallInstruments({10});
     instruments[0]->setFunction(2, tc.reported);
+    // A code set for this instrument (the search keeps it for the same serial).
+    ConnectPositions({0});
     ChannelFunction[0][1] = QString::fromLatin1(tc.stored);
     ConnectPositions({0});
     EXPECT_EQ(ChannelFunction[0][1], QString::fromLatin1(tc.after));

@@ -15,6 +15,8 @@
 #include "live_display/data_table.h"
 #include "live_display/form2.h"
 #include "live_display/form3.h"
+#include "record_review/record_view_draw.h"
+#include "record_review/record_view_form.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
 #include "scanner_setup/dci_aci_set.h"
@@ -120,6 +122,8 @@ TBX_FORM(DCI_ACI_SET)
 TBX_FORM(DB_SET)
 TBX_FORM(DATA_Table)
 TBX_FORM(about_form)
+TBX_FORM(Record_View_Form)
+TBX_FORM(Record_View_Draw)
 
 Form1& main() {
     if (!g_main) {
@@ -134,6 +138,8 @@ bool mainExists() { return !g_main.isNull(); }
 
 void destroyAll() {
     unload<about_form>();
+    unload<Record_View_Draw>();
+    unload<Record_View_Form>();
     unload<DATA_Table>();
     unload<DB_SET>();
     unload<DCI_ACI_SET>();

@@ -13,6 +13,8 @@ class Set_Dev;
 class DCI_ACI_SET;
 class DB_SET;
 class DATA_Table;
+class Record_View_Form;
+class Record_View_Draw;
 
 namespace forms {
 

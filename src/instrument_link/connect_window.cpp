@@ -155,7 +155,12 @@ void Connect::SearchInstruments() {
             SessionIndex[p] = static_cast<std::int16_t>(i);
             ChannelCount[p] = card == 2 ? 20 : 10;
             SearchQuery(InstrSession[i], "cal:sec:serial?");
-            SerialNo[p] = Received().remove(QLatin1Char('\n'));
+            const QString serial = Received().remove(QLatin1Char('\n'));
+            // Function codes belong to the instrument they were read from or
+            // set for: another instrument at this position starts without any.
+            if (serial != SerialNo[p])
+                for (QString& code : ChannelFunction[p]) code.clear();
+            SerialNo[p] = serial;
             SearchQuery(InstrSession[i], "*IDN?");
             if (RetCount != 0) {
                 ModelName[p] = ModelOf(Received());
