@@ -18,14 +18,7 @@ namespace {
 
 using visa::sim::Instrument;
 
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> parts(1);
-    for (char c : s) {
-        if (c == sep) parts.emplace_back();
-        else parts.back() += c;
-    }
-    return parts;
-}
+using visa::sim::split;
 
 double number(const std::string& text) {
     double v = 0;

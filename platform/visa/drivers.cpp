@@ -19,19 +19,7 @@ void installRealDrivers() {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> parts(1);
-    for (char c : s) {
-        if (c == sep) parts.emplace_back();
-        else parts.back() += c;
-    }
-    return parts;
-}
+using sim::split;
 
 bool wholeNumber(const std::string& text, int& n) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -41,11 +29,11 @@ bool wholeNumber(const std::string& text, int& n) {
 // Sets the fault a word names; false when there is no such fault or its number is missing.
 bool applyFault(const std::string& word, sim::Faults& f) {
     const std::size_t eq = word.find('=');
-    std::string name = trimmed(word.substr(0, eq));
+    std::string name = sim::trim(word.substr(0, eq));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool hasNumber = eq != std::string::npos;
     int n = 0;
-    if (hasNumber && !wholeNumber(trimmed(word.substr(eq + 1)), n)) return false;
+    if (hasNumber && !wholeNumber(sim::trim(word.substr(eq + 1)), n)) return false;
     const struct {
         const char* name;
         bool* flag;
@@ -76,12 +64,12 @@ std::vector<sim::Setting> simulatedInstruments(const char* value, std::vector<st
     std::vector<sim::Setting> settings;
     for (const std::string& entry : split(value ? value : "20,10", ',')) {
         const auto words = split(entry, ':');
-        const std::string size = trimmed(words[0]);
+        const std::string size = sim::trim(words[0]);
         if (size != "0" && size != "10" && size != "20") continue;
         sim::Setting s{std::stoi(size), {}};
         for (std::size_t i = 1; i < words.size(); ++i)
             if (!applyFault(words[i], s.faults) && problems)
-                problems->push_back("unknown fault \"" + trimmed(words[i]) + "\" of instrument " +
+                problems->push_back("unknown fault \"" + sim::trim(words[i]) + "\" of instrument " +
                                     std::to_string(settings.size() + 1) + " left out");
         settings.push_back(s);
     }

@@ -12,18 +12,6 @@
 #include "platform/visa/driver.h"
 
 namespace visa::sim {
-namespace {
-
-constexpr const char* kMaker = "SIMBENCH";
-constexpr const char* kModel = "SB-2010";
-constexpr const char* kVersion = "01.04";
-constexpr const char* kOverload = "+9.90000000E+37";
-constexpr double kPi = 3.14159265358979323846;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trim(const std::string& s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -40,6 +28,19 @@ std::vector<std::string> split(const std::string& s, char sep) {
         else parts.back() += c;
     }
     return parts;
+}
+
+namespace {
+
+constexpr const char* kMaker = "SIMBENCH";
+constexpr const char* kModel = "SB-2010";
+constexpr const char* kVersion = "01.04";
+constexpr const char* kOverload = "+9.90000000E+37";
+constexpr double kPi = 3.14159265358979323846;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 // A SCPI keyword as written in the manuals: the capitals are the short form,

@@ -40,6 +40,11 @@
 
 namespace visa::sim {
 
+// Texts of commands and settings: without surrounding blanks, tabs and
+// carriage returns; cut at every separator (an empty text gives one empty part).
+std::string trim(const std::string& s);
+std::vector<std::string> split(const std::string& s, char sep);
+
 struct Faults {
     bool silent = false;          // queries get no reply (a read times out); commands still act
     int silentAfterCommands = -1; // silent once this many commands were received (the last one still answered)
