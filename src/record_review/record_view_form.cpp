@@ -12,6 +12,7 @@
 #include "app/forms.h"
 #include "common/dialogs.h"
 #include "common/flexgrid.h"
+#include "common/scan_headings.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/program_env.h"
@@ -86,23 +87,7 @@ Record_View_Form::Record_View_Form() {
 }
 
 void Record_View_Form::Form_Load() {
-    FlexGrid* g = MSFlexGrid1;
-    g->setCols(22);
-    g->setRows(3);
-    g->setFixedCols(2);
-    g->setFixedRows(2);
-    g->setMergeCells(true);
-    g->setTextMatrix(0, 0, QStringLiteral("Scan"));
-    g->setTextMatrix(0, 1, QStringLiteral("Scan"));
-    g->setMergeRow(0, true);
-    g->setTextMatrix(1, 0, QStringLiteral("Scan Cycle"));
-    g->setTextMatrix(1, 1, QStringLiteral("Time"));
-    g->setColWidth(1, 2000);
-    for (int c = 2; c <= 21; ++c) {
-        g->setTextMatrix(0, c, QStringLiteral("Channel"));
-        g->setColWidth(c, 1500);
-        g->setTextMatrix(1, c, QStringLiteral("CH %1").arg(c - 1));
-    }
+    SetScanRowHeadings(*MSFlexGrid1, 20);
     FillList();
 }
 
