@@ -3,7 +3,7 @@
 # program need and this machine does not have yet.
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libsqlitecpp-dev libsqlite3-dev sqlite3
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core locales)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core locales poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

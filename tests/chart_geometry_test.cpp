@@ -97,29 +97,35 @@ TEST(ChartGeometry, DivisionTwoOffsetTenPutsFourteenTwoRowsAboveTheZeroLine) {
     EXPECT_NEAR(t.segments[0].y2, baseY - 2 * Row, 0.01);
 }
 
-TEST(ChartGeometry, OverloadStepsTheBoundDownAndComesBackOnlyWithinIt) {
+TEST(ChartGeometry, BoundedStepGoesTowardsItsTarget) {
     const double baseY = 8 * Row;
-    // Newest first: overload, then a normal value, then another overload and
-    // a value that lies beyond the bound from the low pen.
-    const auto h = History({9.9E+37, 0, 9.9E+37, -4E6});
-    const Trace t = TraceSegments(h.data(), 4, baseY, XStep, Row, 0);
-    ASSERT_EQ(t.segments.size(), 4u);
-    EXPECT_FLOAT_EQ(t.segments[0].y2, static_cast<float>(static_cast<float>(baseY) + 9.9E8));  // down, off the chart
-    EXPECT_FLOAT_EQ(t.segments[1].y2, static_cast<float>(baseY));  // 0 is within the bound: back on the zero line
-    EXPECT_FLOAT_EQ(t.segments[2].y2, static_cast<float>(static_cast<float>(baseY) + 9.9E8));
-    // -4E6 lies 4E6 rows below the zero line, farther than the bound below
-    // the pen: the bounded step goes the bound's length up.
-    const double target = baseY + 4E6 * Row;
-    ASSERT_GT(target - t.segments[2].y2, 9.9E8);
-    EXPECT_FLOAT_EQ(t.segments[3].y2, static_cast<float>(t.segments[2].y2 - 9.9E8));
-    EXPECT_EQ(t.penY, t.segments[3].y2);
+    // Newest first: overload, then a normal value, then a value 4E9 rows
+    // below the zero line.
+    const auto h = History({9.9E+37, 0, -4E9});
+    const Trace t = TraceSegments(h.data(), 3, baseY, XStep, Row, 0);
+    ASSERT_EQ(t.segments.size(), 3u);
+    EXPECT_FLOAT_EQ(t.segments[0].y2, static_cast<float>(static_cast<float>(baseY) - 9.9E8));  // up, off the chart
+    EXPECT_NEAR(t.segments[1].y2, baseY, 64);  // back to the zero line, within single precision
+    EXPECT_FLOAT_EQ(t.segments[2].y2, static_cast<float>(t.segments[1].y2 + 9.9E8));  // down
+    EXPECT_EQ(t.penY, t.segments[2].y2);
+}
+
+TEST(ChartGeometry, OlderPointsStayOnTheChartAfterAnOverload) {
+    // A slowly falling signal with an overload as its newest reading: every
+    // older point is drawn where it belongs.
+    const double baseY = 8 * Row;
+    std::vector<double> h(171, 0);
+    h[0] = 9.9E+37;
+    for (int k = 1; k < 20; ++k) h[k] = 0.1 * k;
+    const Trace t = TraceSegments(h.data(), 20, baseY, XStep, Row, 0);
+    for (int k = 2; k < 20; ++k) EXPECT_NEAR(t.segments[k].y2, baseY - 0.1 * k * Row, 0.5) << "point " << k;
 }
 
 TEST(ChartGeometry, BoundedStepsKeepThePenInSinglePrecision) {
     std::vector<double> h(171, 1E300);
     const Trace t = TraceSegments(h.data(), 162, 4000, XStep, Row, 0);
-    // 162 bounded steps down: the pen ends about 1.6E11 twips away, still finite.
-    EXPECT_NEAR(t.penY, 4000 + 162 * 9.9E8, 162 * 9.9E8 * 1E-5);
+    // 162 bounded steps up: the pen ends about 1.6E11 twips away, still finite.
+    EXPECT_NEAR(t.penY, 4000 - 162 * 9.9E8, 162 * 9.9E8 * 1E-5);
     EXPECT_TRUE(std::isfinite(t.segments.back().y2));
 }
 

@@ -132,17 +132,18 @@ TEST_F(ChartLive, ChannelWithoutAUsableScaleIsLeftUndrawn) {
     EXPECT_TRUE(HasColour(Whole(), f.ColorTable[4]));
 }
 
-TEST_F(ChartLive, OverloadIsDrawnOffTheBottomWithoutTrouble) {
+TEST_F(ChartLive, OverloadIsDrawnOffTheTopWithoutTrouble) {
     SetUpDevice(0, 0, 10, QStringLiteral("NONE"));
     ChannelFunction[0][0] = QStringLiteral("DCV");
     Form1& f = F();
     f.run().ChannelValue[0][0] = QStringLiteral("+9.90000000E+37");
     f.run().RowCount[0] = 162;
     f.RedrawLiveChart();
-    // The newest point steps 9.9E8 twips down, and the next one (0) climbs
-    // back from there to the zero line, through the bottom edge.
+    // The newest point steps 9.9E8 twips up, and the next one (0) comes back
+    // down from there to the zero line, through the top edge.
     const QImage& img = f.draw_pic->image();
-    EXPECT_TRUE(HasColour(QRect(0, img.height() - 8, 12, 8), f.ColorTable[0]));
+    EXPECT_TRUE(HasColour(QRect(0, 0, 12, 8), f.ColorTable[0]));
+    EXPECT_FALSE(HasColour(QRect(0, img.height() - 8, 12, 8), f.ColorTable[0]));
 }
 
 TEST_F(ChartLive, TraceHistoryKeeps162Points) {

@@ -94,6 +94,21 @@ TEST_F(LinkTest, OneDeviceHidesTheOtherTabsAndASecondConnectWithFewerHidesAgain)
     EXPECT_TRUE(AllRunControls(F(), true));
 }
 
+TEST_F(LinkTest, AnotherInstrumentAtAListPositionInheritsNoCurrentChannel) {
+    // A card of 0 channels is not listed: TB240002 takes list position 0.
+    InstallInstruments({0, 10});
+    ConnectPositions({0});
+    ChannelFunction[0][1] = QStringLiteral("DCI");
+    ConnectPositions({0});
+    EXPECT_EQ(ChannelFunction[0][1], QStringLiteral("DCI"));  // the same instrument keeps it
+
+    // Now TB240001 is at list position 0: its channel 2 measures volts.
+    InstallInstruments({10});
+    ConnectPositions({0});
+    EXPECT_EQ(SerialNo[0], QStringLiteral("TB240001"));
+    EXPECT_EQ(ChannelFunction[0][1], QStringLiteral("DCV"));
+}
+
 TEST_F(LinkTest, BindingWithNothingTickedDisablesTheRunControls) {
     ConnectPositions({0});
     ASSERT_TRUE(AllRunControls(F(), true));
@@ -219,16 +234,16 @@ TEST_F(LinkTest, TheReadbackSendsTheTransducerQueryOnlyForTemperatureChannels) {
     EXPECT_EQ(slot, 0);
 }
 
-TEST_F(LinkTest, ADeviceLostBeforeTheBindingIsReportedPerQueryAndLeftUnlabelled) {
+TEST_F(LinkTest, ADeviceLostBeforeTheBindingIsReportedOnceAndLeftUnlabelled) {
     InstallInstruments({10});
     RunConnect([this](Connect& c) {
         c.Check1[0]->setChecked(true);
         instruments[0]->faults().silent = true;  // gone between the search and EXIT
     });
 
-    // The Set Device readback (timer and 10 functions), then the main window's 10.
-    EXPECT_EQ(messages.size(), 21);
-    EXPECT_EQ(messages.count(QStringLiteral("Device is disconnected !")), 21);
+    // Its first query times out; the rest of the binding asks it nothing more.
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Device is disconnected !")});
+    EXPECT_EQ(instruments[0]->commands().size(), 3u + 1u);  // the search's three, then one query
     for (int c = 0; c < 10; ++c) EXPECT_TRUE(ChannelFunction[0][c].isEmpty()) << c;
     EXPECT_EQ(F().run().ActiveCount[0], 0);
     EXPECT_TRUE(F().MSFlexGrid1[0]->TextMatrix(0, 0).isEmpty());
@@ -252,6 +267,8 @@ TEST_P(CurrentReadbackTest, TheSetDeviceReadbackDecidesTheCurrentChannels) {
     const CurrentCase& tc = GetParam();
     InstallInstruments({10});
     instruments[0]->setFunction(2, tc.reported);
+    // A code set for this instrument (the search keeps it for the same serial).
+    ConnectPositions({0});
     ChannelFunction[0][1] = QString::fromLatin1(tc.stored);
     ConnectPositions({0});
     EXPECT_EQ(ChannelFunction[0][1], QString::fromLatin1(tc.after));
@@ -265,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CurrentCase{"acBecomesDc", "ACI", "VOLT", "DCI"},
                       CurrentCase{"acStaysAc", "ACI", "VOLT:AC", "ACI"},
                       // No longer measured across a shunt: the reported function.
-                      CurrentCase{"resistanceIsNoCurrent", "DCI", "RES", "2W"}),
+                      CurrentCase{"resistanceIsNoCurrent", "DCI", "RES", "2W"},
+                      CurrentCase{"noneIsNoCurrent", "ACI", "NONE", "NONE"},
+                      CurrentCase{"temperatureIsNoCurrent", "DCI", "TEMP", "TEMP"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, TheSetDeviceReadbackQueriesSensorsAndAppliesItsUpperHalfRule) {
@@ -291,8 +310,8 @@ TEST_F(LinkTest, TheSetDeviceReadbackQueriesSensorsAndAppliesItsUpperHalfRule) {
     EXPECT_EQ(ChannelFunction[0][8], QStringLiteral("NONE"));
     EXPECT_EQ(w.ChannelFunctionEdit[0][8], QStringLiteral("NONE"));
     EXPECT_EQ(w.ChannelFunctionEdit[0][0], QStringLiteral("TEMP"));
-    EXPECT_EQ(w.SensorType[0], QStringLiteral("PT100"));
-    EXPECT_EQ(w.SensorType[1], QStringLiteral("K"));
+    EXPECT_EQ(w.SensorType[0][0], QStringLiteral("PT100"));
+    EXPECT_EQ(w.SensorType[0][1], QStringLiteral("K"));
     EXPECT_EQ(w.TimerText[0], QStringLiteral("0.5"));
     EXPECT_EQ(w.CurrentDevice, 0);
     EXPECT_EQ(w.GridColumns, 2);

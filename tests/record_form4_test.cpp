@@ -1,6 +1,8 @@
 // The run settings window: its load-time values, the enabling rules of the
 // options, the count check of "OK", the key filter and its life cycle.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +125,21 @@ TEST_F(Form4Test, CountBoxTakesOnlyDigitsAndBackspace) {
     EXPECT_EQ(w.N_SCAN->text(), "15");
     QTest::keyClick(w.N_SCAN, Qt::Key_Return);
     EXPECT_EQ(w.N_SCAN->text(), "15");
+}
+
+TEST_F(Form4Test, CountBoxRefusesAPasteThatIsNotDigitsOnly) {
+    Form4& w = W();
+    w.N_SCAN->setText(QStringLiteral("1"));
+    for (const char* text : {"2.5", "-5", "1e999", " 7"}) {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+        w.N_SCAN->end(false);
+        w.N_SCAN->paste();
+        EXPECT_EQ(w.N_SCAN->text(), "1") << text;
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("25"));
+    w.N_SCAN->end(false);
+    w.N_SCAN->paste();
+    EXPECT_EQ(w.N_SCAN->text(), "125");
 }
 
 TEST_F(Form4Test, SpinnerWritesTheCountAndStepsOnFromATypedOne) {

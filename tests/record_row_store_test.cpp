@@ -105,7 +105,12 @@ TEST_F(RowStoreTest, GridsKeepTheHeadingRowsAndTheLast160Scans) {
             EXPECT_EQ(g->TextMatrix(rows - 1, 0), QString::number(scans));
             EXPECT_EQ(g->TextMatrix(rows - 1, 1), "2026/12/14 15:04:05");
             EXPECT_EQ(g->TextMatrix(rows - 1, 11), "v" + QString::number(scans));
-            EXPECT_EQ(g->TextMatrix(rows - 1, 12), "");
+            // Beyond the card: no column in the data table, a blank in the
+            // scan log (whose rows may hold an earlier, larger card's).
+            if (g == Log(0))
+                EXPECT_EQ(g->TextMatrix(rows - 1, 12), " ");
+            else
+                EXPECT_EQ(g->Cols(), 12);
         }
     };
     for (int s = 1; s <= 161; ++s) {

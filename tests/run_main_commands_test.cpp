@@ -8,8 +8,11 @@
 #include "app/form1.h"
 #include "app/forms.h"
 #include "live_display/data_table.h"
+#include "record_review/record_view_draw.h"
+#include "record_review/record_view_form.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
+#include "scanner_setup/set_dev.h"
 #include "support/run_helpers.h"
 
 namespace {
@@ -62,19 +65,63 @@ TEST_F(MainCommands, DatabaseChoiceAndDataTableOpenModelessOnce) {
     EXPECT_EQ(OtherVisibleWindows().size(), 2);
 }
 
-TEST_F(MainCommands, CommandsOfWindowsStillToComeShowNothing) {
+TEST_F(MainCommands, SetScannerCardIsRefusedWhileARunIsInProgress) {
     InstallInstruments({10});
     ConnectAll();
     Form1& f = F();
-    const std::vector<std::function<void()>> commands = {
-        [&] { f.About->trigger(); },       [&] { f.Command7->click(); },    [&] { f.Record_View->trigger(); },
-        [&] { f.Command9->click(); },      [&] { f.Record_Draw->trigger(); }, [&] { f.Command8->click(); },
-        [&] { f.set_draw->trigger(); },    [&] { f.set_sc->trigger(); },
+    f.run().RunInProgress = true;
+    f.set_sc_Click();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(forms::isLoaded<Set_Dev>());
+    f.run().RunInProgress = false;
+}
+
+TEST_F(MainCommands, RecordWindowsOpenModalOrModelessAsTheirCommandsSay) {
+    Form1& f = F();
+    // "Open Record": beside the main window; "Record View" then brings it to
+    // the front rather than opening a second one.
+    f.Command7->click();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(forms::isLoaded<Record_View_Form>());
+    Record_View_Form* view = &forms::get<Record_View_Form>();
+    EXPECT_TRUE(view->isVisible());
+    f.Record_View->trigger();
+    EXPECT_EQ(&forms::get<Record_View_Form>(), view);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    view->Command4->click();
+    EXPECT_FALSE(forms::isLoaded<Record_View_Form>());
+
+    // The menu item alone, and both ways to the plot window: modal; Exit unloads.
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        bool view;
     };
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        commands[i]();
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << i;
-        EXPECT_TRUE(OtherVisibleWindows().isEmpty()) << i;
+    const std::vector<Case> cases = {
+        {"Record View", [&] { f.Record_View->trigger(); }, true},
+        {"plot button", [&] { f.Command9->click(); }, false},
+        {"Record Draw", [&] { f.Record_Draw->trigger(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool modal = false;
+        WhenModal([&](QWidget* w) {
+            if (c.view) {
+                auto* v = qobject_cast<Record_View_Form*>(w);
+                ASSERT_NE(v, nullptr);
+                modal = true;
+                v->Command4->click();
+            } else {
+                auto* d = qobject_cast<Record_View_Draw*>(w);
+                ASSERT_NE(d, nullptr);
+                modal = true;
+                d->Command3->click();
+            }
+        });
+        c.command();
+        EXPECT_TRUE(modal);
+        EXPECT_FALSE(forms::isLoaded<Record_View_Form>());
+        EXPECT_FALSE(forms::isLoaded<Record_View_Draw>());
     }
 }
 

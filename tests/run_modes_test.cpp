@@ -157,7 +157,9 @@ TEST_F(RunModes, StopDuringTheStartWaitStillSendsTheCountAndOnePass) {
 }
 
 TEST_F(RunModes, StopEndsAWaitForAnInstrumentThatNeverReachesItsCount) {
-    // Both loops: the single-device poll and the scan-count poll.
+    // Both loops: the single-device poll and the scan-count poll. The
+    // scan-count run keeps what the meter took: 24 readings, two sweeps of
+    // ten and a last, partial one.
     for (bool countMode : {false, true}) {
         SCOPED_TRACE(countMode);
         OneDeviceOfTen();
@@ -169,8 +171,8 @@ TEST_F(RunModes, StopEndsAWaitForAnInstrumentThatNeverReachesItsCount) {
         script.At(stopAt, [this] { F().Command4_Click(); });
         Start();
         EXPECT_LT(script.elapsedMs(), stopAt + 1000);
-        EXPECT_EQ(F().run().RowCount[0], 0);  // nothing fetched, no row made up
-        EXPECT_EQ(Count(instruments[0], "fetch?"), 0);
+        EXPECT_EQ(F().run().RowCount[0], countMode ? 3 : 0);  // no row made up
+        EXPECT_EQ(Count(instruments[0], "fetch?"), countMode ? 1 : 0);
         EXPECT_EQ(messages, QStringList{"End of Job."});
         EXPECT_TRUE(F().Command3->isEnabled());
     }

@@ -18,14 +18,7 @@ namespace {
 
 using visa::sim::Instrument;
 
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> parts(1);
-    for (char c : s) {
-        if (c == sep) parts.emplace_back();
-        else parts.back() += c;
-    }
-    return parts;
-}
+using visa::sim::split;
 
 double number(const std::string& text) {
     double v = 0;
@@ -414,6 +407,141 @@ TEST_F(SimFaults, NeverReachingTheCountStopsShort) {
     clock_.advance(3600000);
     EXPECT_EQ(state(0), 25);
     EXPECT_EQ(state(1), 24);
+}
+
+TEST_F(Sim, ACommandItCannotCarryOutChangesNothingAndQueuesAnError) {
+    install({10});
+    Instrument& in = *in_[0];
+    const struct {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"rout:scan:func 1,\"BOGUS\"", "-224,\"Illegal parameter value\""},
+        {"rout:scan:func 1,VOLT;*RST", "-224,\"Illegal parameter value\""},
+        {"rout:scan:func 11,\"RES\"", "-222,\"Data out of range\""},
+        {"SENSe:TEMP:RTD:TYPE PT1000 ,@4", "-224,\"Illegal parameter value\""},
+        {"SENSe:TCOuple:TYPE  ,@5", "-224,\"Illegal parameter value\""},
+        {"ROUTe:SCAN:TIMER 9999.9991", "-222,\"Data out of range\""},
+        {"ROUTe:SCAN:TIMER abc", "-222,\"Data out of range\""},
+        {"rout:scan:frobnicate 1", "-113,\"Undefined header\""},
+        {"bogus:thing?", "-113,\"Undefined header\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        send(0, c.command);
+        EXPECT_EQ(query(0, "SYSTem:ERRor?"), std::string(c.error) + "\n");
+        EXPECT_EQ(query(0, "syst:err?"), "+0,\"No error\"\n");
+    }
+    EXPECT_EQ(in.function(1), "VOLT");
+    EXPECT_EQ(in.rtdType(4), "PT100");
+    EXPECT_EQ(in.tcType(5), "K");
+    EXPECT_DOUBLE_EQ(in.scanTimer(), 0.5);
+    send(0, "rout:scan:func 1,\"RES\"");  // a good command queues nothing
+    EXPECT_EQ(query(0, "syst:err?"), "+0,\"No error\"\n");
+    EXPECT_EQ(in.function(1), "RES");
+}
+
+TEST_F(SimFaults, SilentAfterSomeCommandsStillListens) {
+    install({10});
+    in_[0]->faults().silentAfterCommands = 2;
+    EXPECT_EQ(query(0, "rout:state?"), "1\n");
+    EXPECT_EQ(query(0, "rout:state?"), "1\n");  // the second command is still answered
+    EXPECT_EQ(query(0, "rout:state?"), "");
+    EXPECT_EQ(last_, VI_ERROR_TMO);
+    EXPECT_EQ(send(0, "ROUTe:SCAN:TIMER 2"), VI_SUCCESS);
+    EXPECT_DOUBLE_EQ(in_[0]->scanTimer(), 2.0);
+}
+
+TEST_F(Sim, TranscriptHoldsEveryCommandAfterTheSerialNumber) {
+    const std::string path = testing::TempDir() + "sim_transcript.txt";
+    std::remove(path.c_str());
+    visa::sim::setTranscript(path);
+    install({20, 10});
+    send(0, "rout:scan:func 1,\"TEMP\"");
+    query(1, "ROUTe:SCAN:TIMER?");
+    const unsigned char twoInOne[] = "SENSe:TEMP:TRAN FRTD ,@1\nrout:sc";
+    ViUInt32 n = 0;
+    viWrite(vi_[0], twoInOne, sizeof twoInOne - 1, &n);
+    send(0, "an:func? 1");
+    visa::sim::setTranscript("");
+    send(0, "*IDN?");  // no longer written
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[256];
+    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
+    std::fclose(f);
+    EXPECT_EQ(text,
+              "TB240001 rout:scan:func 1,\"TEMP\"\n"
+              "TB240002 ROUTe:SCAN:TIMER?\n"
+              "TB240001 SENSe:TEMP:TRAN FRTD ,@1\n"
+              "TB240001 rout:scan:func? 1\n");
+    std::remove(path.c_str());
+}
+
+TEST(SimSetting, FaultsPerInstrument) {
+    using visa::sim::Faults;
+    const auto faults = [](const char* value, std::vector<std::string>* problems = nullptr) {
+        std::vector<Faults> list;
+        for (const auto& s : visa::simulatedInstruments(value, problems)) list.push_back(s.faults);
+        return list;
+    };
+    auto two = faults("20:cut=318,10:silent-after=40");
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].truncateAt, 318);
+    EXPECT_EQ(two[0].silentAfterCommands, -1);
+    EXPECT_EQ(two[1].silentAfterCommands, 40);
+    EXPECT_EQ(two[1].truncateAt, -1);
+
+    const auto all = faults(" 10 : SILENT :drop-after= 7:empty-idn:malformed:variable-width:stop-short:overload=12 ");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(all[0].silent);
+    EXPECT_EQ(all[0].dropAfterCommands, 7);
+    EXPECT_TRUE(all[0].emptyIdn);
+    EXPECT_TRUE(all[0].malformed);
+    EXPECT_TRUE(all[0].variableWidth);
+    EXPECT_TRUE(all[0].neverReachCount);
+    EXPECT_EQ(all[0].overloadChannel, 12);
+
+    // Words it cannot read are left out and named; the instrument stays.
+    std::vector<std::string> problems;
+    const auto bad = faults("20:cut:silent=3:drop-after=-1:loud,0:malformed", &problems);
+    ASSERT_EQ(bad.size(), 2u);
+    EXPECT_EQ(bad[0].truncateAt, -1);
+    EXPECT_FALSE(bad[0].silent);
+    EXPECT_EQ(bad[0].dropAfterCommands, -1);
+    EXPECT_TRUE(bad[1].malformed);
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_EQ(problems[3], "unknown fault \"loud\" of instrument 1 left out");
+}
+
+TEST(SimSetting, FaultsAndTranscriptFromTheEnvironment) {
+    const std::string path = testing::TempDir() + "sim_env_transcript.txt";
+    std::remove(path.c_str());
+    setenv("TAMBRIX_SIM", "20:cut=3,10:silent", 1);
+    setenv("TAMBRIX_SIM_TRANSCRIPT", path.c_str(), 1);
+    visa::installSimulatedDriversFromEnvironment();
+    unsetenv("TAMBRIX_SIM");
+    unsetenv("TAMBRIX_SIM_TRANSCRIPT");
+    const auto in = visa::sim::installed();
+    ViSession rm = 0, vi = 0;
+    viOpenDefaultRM(&rm);
+    viOpen(rm, in.empty() ? "" : in[0]->resource().c_str(), 0, 0, &vi);
+    const unsigned char cmd[] = "*IDN?\n";
+    ViUInt32 n = 0;
+    viWrite(vi, cmd, 6, &n);
+    visa::sim::setTranscript("");
+    viClose(rm);
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(in[0]->faults().truncateAt, 3);
+    EXPECT_TRUE(in[1]->faults().silent);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {};
+    std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "TB240001 *IDN?\n");
+    std::remove(path.c_str());
 }
 
 TEST(SimSetting, CardSizesFromTheVariable) {

@@ -687,6 +687,130 @@ std::optional<std::string> Database::writeProblem() {
     return c.writeProblem();
 }
 
+Database::SequenceCheck Database::checkSequence(std::string_view table, std::string_view field) {
+    checkedName(table, "table");
+    checkedName(field, "field");
+    Connection& c = *d_->conn;
+    return c.guarded("checkSequence", [&] {
+        c.checkPresent("checkSequence");
+        auto info = c.table(table, "checkSequence");
+        const int i = info->index(field);
+        if (i < 0) c.fail("checkSequence", "no field " + std::string(field) + " in table " + info->name);
+        const std::string f = sqlName(info->columns[std::size_t(i)]);
+        const std::string t = sqlName(info->name);
+        SequenceCheck out;
+        // Separate queries: min() and max() together would scan the table.
+        for (const bool low : {true, false}) {
+            SQLite::Statement& s = c.statement(std::string("SELECT ") + (low ? "min" : "max") + "(rowid) FROM " + t);
+            StepScope scope(s);
+            if (!s.executeStep() || s.getColumn(0).isNull()) return out;
+            (low ? out.minRowid : out.maxRowid) = s.getColumn(0).getInt64();
+        }
+        const std::string bad = f + " IS NULL OR CAST(" + f + " AS REAL) <> ";
+        // One plain scan counts the rows and, while rowids run without a gap,
+        // compares each NUM with its rowid.
+        SQLite::Statement& s = c.statement("SELECT count(*), total(" + bad + "(rowid - ?1 + 1)) FROM " + t);
+        StepScope scope(s);
+        s.bind(1, static_cast<int64_t>(out.minRowid));
+        s.executeStep();
+        out.count = s.getColumn(0).getInt64();
+        if (out.count == out.maxRowid - out.minRowid + 1) {
+            out.outOfSequence = static_cast<long long>(s.getColumn(1).getDouble());
+            return out;
+        }
+        s.tryReset();
+        SQLite::Statement& w = c.statement("SELECT count(*) FROM (SELECT " + f +
+                                           ", row_number() OVER (ORDER BY rowid) AS pos FROM " + t + ") WHERE " +
+                                           bad + "pos");
+        StepScope wscope(w);
+        out.outOfSequence = w.executeStep() ? w.getColumn(0).getInt64() : 0LL;
+        return out;
+    });
+}
+
+std::vector<long long> Database::readRowids(std::string_view table) {
+    checkedName(table, "table");
+    Connection& c = *d_->conn;
+    return c.guarded("readRowids", [&] {
+        c.checkPresent("readRowids");
+        auto info = c.table(table, "readRowids");
+        SQLite::Statement& s = c.statement("SELECT rowid FROM " + sqlName(info->name) + " ORDER BY rowid");
+        StepScope scope(s);
+        std::vector<long long> out;
+        while (s.executeStep()) out.push_back(s.getColumn(0).getInt64());
+        return out;
+    });
+}
+
+std::vector<std::vector<std::optional<std::string>>> Database::readRowidRange(
+    std::string_view table, const std::vector<std::string>& fields, long long from, long long to) {
+    checkedName(table, "table");
+    if (fields.empty()) throw Error("readRowidRange: no fields given");
+    for (const auto& f : fields) checkedName(f, "field");
+    Connection& c = *d_->conn;
+    return c.guarded("readRowidRange", [&] {
+        c.checkPresent("readRowidRange");
+        auto info = c.table(table, "readRowidRange");
+        std::string names;
+        for (const auto& f : fields) {
+            const int i = info->index(f);
+            if (i < 0) c.fail("readRowidRange", "no field " + f + " in table " + info->name);
+            names += (names.empty() ? "" : ", ") + sqlName(info->columns[std::size_t(i)]);
+        }
+        SQLite::Statement& s = c.statement("SELECT " + names + " FROM " + sqlName(info->name) +
+                                           " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
+        StepScope scope(s);
+        s.bind(1, static_cast<int64_t>(from));
+        s.bind(2, static_cast<int64_t>(to));
+        std::vector<std::vector<std::optional<std::string>>> out;
+        const int n = int(fields.size());
+        while (s.executeStep()) {
+            auto& row = out.emplace_back(std::size_t(n));
+            for (int i = 0; i < n; ++i) row[std::size_t(i)] = columnValue(s, i);
+        }
+        return out;
+    });
+}
+
+void Database::BeginRead() {
+    Connection& c = *d_->conn;
+    c.guarded("BeginRead", [&] {
+        if (c.inTransaction()) c.fail("BeginRead", "a transaction is already open");
+        c.run("BEGIN DEFERRED");
+        // The first read takes the shared lock, held until EndRead.
+        try {
+            SQLite::Statement& s = c.statement("SELECT count(*) FROM sqlite_master");
+            StepScope scope(s);
+            s.executeStep();
+        } catch (...) {
+            c.run("ROLLBACK");
+            throw;
+        }
+    });
+}
+
+void Database::EndRead() {
+    Connection& c = *d_->conn;
+    c.guarded("EndRead", [&] {
+        if (c.inTransaction()) c.run("COMMIT");
+    });
+}
+
+std::uint32_t Database::fileChangeCounter() {
+    Connection& c = *d_->conn;
+    return c.guarded("fileChangeCounter", [&] {
+        // Through SQLite's own descriptor: opening and closing another one on
+        // the file would drop the locks SQLite holds on it.
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(c.db->getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            !file || !file->pMethods)
+            c.fail("fileChangeCounter", "the file cannot be read");
+        unsigned char b[4] = {};
+        if (file->pMethods->xRead(file, b, 4, 24) != SQLITE_OK) c.fail("fileChangeCounter", "the header cannot be read");
+        return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+    });
+}
+
 void Database::BeginTrans() {
     Connection& c = *d_->conn;
     c.guarded("BeginTrans", [&] {

@@ -10,6 +10,7 @@
 // held while the caller is back in its event loop.
 //
 // Every failure of the engine or the file is thrown as recorddb::Error.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -117,6 +118,31 @@ public:
     // Why a row could not be written to the file now (read-only, removed),
     // or nullopt when it can.
     std::optional<std::string> writeProblem();
+
+    // The same check, with what a reader by position needs besides: the row
+    // count and the lowest and highest rowid (both 0 without rows).
+    struct SequenceCheck {
+        long long outOfSequence = 0;
+        long long count = 0;
+        long long minRowid = 0;
+        long long maxRowid = 0;
+    };
+    SequenceCheck checkSequence(std::string_view table, std::string_view field);
+    // Every rowid in order, in one query.
+    std::vector<long long> readRowids(std::string_view table);
+    // The named fields of the rows whose rowid lies in from..to, in rowid
+    // order, in one query.
+    std::vector<std::vector<std::optional<std::string>>> readRowidRange(std::string_view table,
+                                                                        const std::vector<std::string>& fields,
+                                                                        long long from, long long to);
+
+    // A read snapshot: from BeginRead to EndRead no other connection can
+    // change the file. Nothing may be written meanwhile.
+    void BeginRead();
+    void EndRead();
+    // The file's change counter (header bytes 24 to 27), raised by every
+    // transaction that wrote to it. Read under BeginRead to be meaningful.
+    std::uint32_t fileChangeCounter();
 
     // One transaction at a time; CommitTrans that fails rolls back and throws.
     void BeginTrans();

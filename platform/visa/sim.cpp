@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -11,18 +12,6 @@
 #include "platform/visa/driver.h"
 
 namespace visa::sim {
-namespace {
-
-constexpr const char* kMaker = "SIMBENCH";
-constexpr const char* kModel = "SB-2010";
-constexpr const char* kVersion = "01.04";
-constexpr const char* kOverload = "+9.90000000E+37";
-constexpr double kPi = 3.14159265358979323846;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trim(const std::string& s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -39,6 +28,19 @@ std::vector<std::string> split(const std::string& s, char sep) {
         else parts.back() += c;
     }
     return parts;
+}
+
+namespace {
+
+constexpr const char* kMaker = "SIMBENCH";
+constexpr const char* kModel = "SB-2010";
+constexpr const char* kVersion = "01.04";
+constexpr const char* kOverload = "+9.90000000E+37";
+constexpr double kPi = 3.14159265358979323846;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 // A SCPI keyword as written in the manuals: the capitals are the short form,
@@ -113,6 +115,25 @@ bool oneOf(const std::string& v, std::initializer_list<const char*> list) {
     return std::any_of(list.begin(), list.end(), [&](const char* x) { return v == x; });
 }
 
+constexpr std::initializer_list<const char*> kRtdTypes = {"PT100", "D100", "F100", "PT385",
+                                                          "PT3916", "USER", "SPRTD", "NTCT"};
+constexpr std::initializer_list<const char*> kTcTypes = {"E", "J", "K", "N", "R", "S", "T"};
+constexpr std::size_t kErrorQueue = 20;
+
+std::string& transcriptPath() {
+    static std::string path;
+    return path;
+}
+
+// Opened per line, so that whatever reads the file sees each command at once.
+void appendToTranscript(const std::string& serial, const std::string& command) {
+    if (transcriptPath().empty()) return;
+    if (std::FILE* f = std::fopen(transcriptPath().c_str(), "a")) {
+        std::fprintf(f, "%s %s\n", serial.c_str(), command.c_str());
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 
 // The instruments of one install: cabled together by the trigger link.
@@ -165,13 +186,12 @@ void Instrument::setTransducer(int ch, const std::string& t) {
 
 void Instrument::setRtdType(int ch, const std::string& t) {
     const std::string v = upper(trim(t));
-    if (validChannel(ch) && oneOf(v, {"PT100", "D100", "F100", "PT385", "PT3916", "USER", "SPRTD", "NTCT"}))
-        ch_[ch - 1].rtdType = v;
+    if (validChannel(ch) && oneOf(v, kRtdTypes)) ch_[ch - 1].rtdType = v;
 }
 
 void Instrument::setTcType(int ch, const std::string& t) {
     const std::string v = upper(trim(t));
-    if (validChannel(ch) && oneOf(v, {"E", "J", "K", "N", "R", "S", "T"})) ch_[ch - 1].tcType = v;
+    if (validChannel(ch) && oneOf(v, kTcTypes)) ch_[ch - 1].tcType = v;
 }
 
 std::vector<Instrument::Reading> Instrument::sweepChannels() const {
@@ -248,6 +268,16 @@ bool Instrument::dropped() const {
     return faults_.dropAfterCommands >= 0 && commandCount_ >= faults_.dropAfterCommands;
 }
 
+// The command that reaches the count is still answered.
+bool Instrument::silentNow() const {
+    return faults_.silent || (faults_.silentAfterCommands >= 0 && commandCount_ > faults_.silentAfterCommands);
+}
+
+void Instrument::error(const char* text) {
+    if (errors_.size() < kErrorQueue) errors_.emplace_back(text);
+    else errors_.back() = "-350,\"Queue overflow\"";
+}
+
 void Instrument::receive(const unsigned char* data, std::size_t size, std::size_t* accepted, bool* lost) {
     *accepted = 0;
     *lost = dropped();
@@ -260,6 +290,7 @@ void Instrument::receive(const unsigned char* data, std::size_t size, std::size_
             continue;
         }
         ++commandCount_;
+        appendToTranscript(serial_, partial_);
         execute(partial_);
         partial_.clear();
         *lost = dropped() && i + 1 < size;
@@ -277,7 +308,7 @@ void Instrument::execute(const std::string& line) {
     const bool query = header.back() == '?';
     if (query) header.pop_back();
     auto reply = answer(header, params, query);
-    if (!query || faults_.silent || !reply) return;
+    if (!query || silentNow() || !reply) return;
     if (faults_.truncateAt >= 0 && reply->size() > static_cast<std::size_t>(faults_.truncateAt))
         reply->resize(static_cast<std::size_t>(faults_.truncateAt));
     hasReply_ = true;
@@ -312,24 +343,55 @@ std::optional<std::string> Instrument::answer(const std::string& header, const s
         if (is(t, "ROUTe:SCAN:TIMer")) return number(shortest(scanTimer_));
         if (is(t, "ROUTe:SCAN:STATe")) return number(std::to_string(readingCount()));
         if (is(t, "FETCh")) return fetchReply() + "\n";
-        if (!validChannel(ch)) return none;
+        if (is(t, "SYSTem:ERRor") || is(t, "SYSTem:ERRor:NEXT")) {
+            if (errors_.empty()) return std::string("+0,\"No error\"\n");
+            std::string e = errors_.front();
+            errors_.erase(errors_.begin());
+            return e + "\n";
+        }
+        const bool channelQuery = is(t, "ROUTe:SCAN:FUNCtion") || is(t, "[SENSe]:TEMPerature:TRANsducer") ||
+                                  is(t, "[SENSe]:TEMPerature:RTD:TYPE") || is(t, "[SENSe]:TCOuple:TYPE");
+        if (!channelQuery) {
+            error("-113,\"Undefined header\"");
+            return none;
+        }
+        if (!validChannel(ch)) {
+            error("-222,\"Data out of range\"");
+            return none;
+        }
         const Channel& c = ch_[ch - 1];
         if (is(t, "ROUTe:SCAN:FUNCtion")) return (bad ? c.function : "\"" + c.function + "\"") + "\n";
         if (is(t, "[SENSe]:TEMPerature:TRANsducer")) return (bad ? "" : c.transducer) + "\n";
         if (is(t, "[SENSe]:TEMPerature:RTD:TYPE")) return (bad ? "" : c.rtdType) + "\n";
-        if (is(t, "[SENSe]:TCOuple:TYPE")) return (bad ? "" : c.tcType) + "\n";
-        return none;
+        return (bad ? "" : c.tcType) + "\n";  // [SENSe]:TCOuple:TYPE
     }
 
+    // Commands: one that cannot be carried out changes nothing and queues an error.
     double v = 0;
+    const auto channelSetting = [&](std::string Channel::*field, const std::string& accepted) {
+        if (!validChannel(ch)) return error("-222,\"Data out of range\"");
+        if (accepted.empty()) return error("-224,\"Illegal parameter value\"");
+        ch_[ch - 1].*field = accepted;
+    };
+    const std::string word = upper(value);
     if (is(t, "ROUTe:SCAN") || is(t, "ROUTe:SCAN:STEP")) bench_->start(*this);
-    else if (is(t, "ROUTe:SCAN:COUNt") && parseNumber(params, v) && v >= 0 && v <= 1e6)
-        scanCount_ = static_cast<int>(std::lround(v));
-    else if (is(t, "ROUTe:SCAN:TIMer") && parseNumber(params, v) && v >= 0 && v <= 9999.999) scanTimer_ = v;
-    else if (is(t, "ROUTe:SCAN:FUNCtion")) setFunction(ch, value);
-    else if (is(t, "[SENSe]:TEMPerature:TRANsducer")) setTransducer(ch, value);
-    else if (is(t, "[SENSe]:TEMPerature:RTD:TYPE")) setRtdType(ch, value);
-    else if (is(t, "[SENSe]:TCOuple:TYPE")) setTcType(ch, value);
+    else if (is(t, "ROUTe:SCAN:COUNt")) {
+        if (parseNumber(params, v) && v >= 0 && v <= 1e6) scanCount_ = static_cast<int>(std::lround(v));
+        else error("-222,\"Data out of range\"");
+    } else if (is(t, "ROUTe:SCAN:TIMer")) {
+        if (parseNumber(params, v) && v >= 0 && v <= 9999.999) scanTimer_ = v;
+        else error("-222,\"Data out of range\"");
+    } else if (is(t, "ROUTe:SCAN:FUNCtion")) {
+        channelSetting(&Channel::function, shortFunctionName(value).value_or(""));
+    } else if (is(t, "[SENSe]:TEMPerature:TRANsducer")) {
+        channelSetting(&Channel::transducer, oneOf(word, {"RTD", "FRTD"}) ? word : "");
+    } else if (is(t, "[SENSe]:TEMPerature:RTD:TYPE")) {
+        channelSetting(&Channel::rtdType, oneOf(word, kRtdTypes) ? word : "");
+    } else if (is(t, "[SENSe]:TCOuple:TYPE")) {
+        channelSetting(&Channel::tcType, oneOf(word, kTcTypes) ? word : "");
+    } else {
+        error("-113,\"Undefined header\"");
+    }
     return none;
 }
 
@@ -392,14 +454,25 @@ std::shared_ptr<Bench>& currentBench() {
 }  // namespace
 
 std::vector<Instrument*> install(const std::vector<int>& cardSizes) {
+    std::vector<Setting> settings;
+    for (int size : cardSizes) settings.push_back({size, {}});
+    return installWith(settings);
+}
+
+std::vector<Instrument*> installWith(const std::vector<Setting>& settings) {
     auto bench = std::make_shared<Bench>();
-    for (int size : cardSizes) bench->add(size);
+    for (const Setting& s : settings) {
+        bench->add(s.cardSize);
+        bench->instruments.back()->faults() = s.faults;
+    }
     currentBench() = bench;
     std::vector<std::unique_ptr<Driver>> drivers;
     drivers.push_back(std::make_unique<SimDriver>(bench));
     installDrivers(std::move(drivers));
     return installed();
 }
+
+void setTranscript(const std::string& path) { transcriptPath() = path; }
 
 std::vector<Instrument*> installed() {
     std::vector<Instrument*> list;

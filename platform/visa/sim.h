@@ -24,7 +24,15 @@
 // the starter's count. The channel setup is taken at the start.
 //
 // Every command is a line ended by a line feed; a new command discards an
-// unread reply. A query nobody answers (unknown, bad channel) times out.
+// unread reply. A query nobody answers (unknown, bad channel) times out. As a
+// real meter does, a command it cannot carry out (unknown header, unknown
+// function or sensor name, no such channel, a number out of range) changes
+// nothing and queues an error, which "SYSTem:ERRor?" answers oldest first
+// ("+0,\"No error\"" when none is left).
+//
+// When a transcript file is set, every command an instrument receives is
+// appended to it as one line: the instrument's serial number, a blank and the
+// command without its line feed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,8 +40,14 @@
 
 namespace visa::sim {
 
+// Texts of commands and settings: without surrounding blanks, tabs and
+// carriage returns; cut at every separator (an empty text gives one empty part).
+std::string trim(const std::string& s);
+std::vector<std::string> split(const std::string& s, char sep);
+
 struct Faults {
     bool silent = false;          // queries get no reply (a read times out); commands still act
+    int silentAfterCommands = -1; // silent once this many commands were received (the last one still answered)
     int dropAfterCommands = -1;   // after this many commands (the last one still answered) every write and read fails
     bool emptyIdn = false;        // "*IDN?" answers an empty message (no bytes at all)
     // Non-numbers and missing fields: "*IDN?" without commas, numbers led by
@@ -44,6 +58,12 @@ struct Faults {
     bool variableWidth = false;   // readings of 10 to 17 characters instead of 15
     bool neverReachCount = false; // the scan stops one reading short of its count
     int overloadChannel = -1;     // this channel reads "+9.90000000E+37"
+};
+
+// One simulated instrument as a setting names it: its card size and faults.
+struct Setting {
+    int cardSize = 0;
+    Faults faults;
 };
 
 class Bench;
@@ -94,6 +114,8 @@ private:
     Instrument(Bench* bench, int number, int channels);
     bool validChannel(int ch) const { return ch >= 1 && ch <= channels_; }
     std::vector<Reading> sweepChannels() const;
+    bool silentNow() const;
+    void error(const char* text);
     void receive(const unsigned char* data, std::size_t size, std::size_t* accepted, bool* dropped);
     void execute(const std::string& line);
     std::optional<std::string> answer(const std::string& header, const std::string& params, bool query);
@@ -110,6 +132,7 @@ private:
     Faults faults_;
     std::string received_, partial_;
     int commandCount_ = 0;
+    std::vector<std::string> errors_;
     bool hasReply_ = false;
     std::string reply_;
     std::vector<Channel> ch_;
@@ -126,6 +149,12 @@ private:
 // 10 or 0), with fresh state, in this order. The pointers stay valid until the
 // next install.
 std::vector<Instrument*> install(const std::vector<int>& cardSizes);
+// The same with each instrument's faults set from the start.
+std::vector<Instrument*> installWith(const std::vector<Setting>& settings);
+
+// The file every received command is appended to; empty: none (the default).
+// It holds across installs.
+void setTranscript(const std::string& path);
 
 // The instruments of the last install (none before the first).
 std::vector<Instrument*> installed();

@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "common/vbcombo.h"
 #include "instrument_link/connect_window.h"
+#include "instrument_link/transport.h"
 #include "live_display/data_table.h"
 #include "live_display/form3.h"
 #include "scanner_setup/set_dev.h"
@@ -21,6 +22,8 @@ void Form1::Connected_to_Instrument_Click() {
     if (DeviceCount == 0) {
         DisableControls();
     } else {
+        // One message per device: one that fails is asked nothing more here.
+        CommandSequence sequence;
         Combo1->setListIndex(0);
         forms::get<Form3>().Combo_dev->setListIndex(0);
         forms::get<Set_Dev>().Combo1_dev->setListIndex(0);

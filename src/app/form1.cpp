@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -21,7 +22,9 @@
 #include "live_display/button_pictures.h"
 #include "live_display/chart_picture.h"
 #include "live_display/data_table.h"
+#include "live_display/main_window_names.h"
 #include "platform/recorddb/recorddb.h"
+#include "record_review/record_access.h"
 
 namespace {
 
@@ -32,8 +35,6 @@ QToolButton* PictureButton(QWidget* parent, const QString& objectName, const QPi
     b->setIcon(QIcon(picture));
     b->setIconSize(picture.size());
     b->setToolTip(hint);
-    // Screen readers and outside test tools find the button by this name.
-    b->setAccessibleName(hint.isEmpty() ? objectName : hint);
     Place(b, left, top, width, height);
     return b;
 }
@@ -69,7 +70,7 @@ public:
         f_.Command6->setEnabled(true);
         f_.Command8->setEnabled(true);
     }
-    void SetSearchEnabled(bool enabled) override { f_.Connected_to_Instrument->setEnabled(enabled); }
+    void SetInstrumentCommandsEnabled(bool enabled) override { f_.SetInstrumentCommandsEnabled(enabled); }
 
     void ResetTrace(const std::int16_t& slot) override { f_.ResetTrace(slot); }
     void RedrawLiveChart() override { f_.RedrawLiveChart(); }
@@ -205,6 +206,8 @@ void Form1::BuildControls() {
     connect(Command10, &QToolButton::clicked, this, &Form1::Command10_Click);
     connect(Combo1, &VbCombo::Change, this, &Form1::Combo1_Change);
     connect(Combo1, &VbCombo::Click, this, &Form1::Combo1_Click);
+
+    NameMainWindowControls(*this);
 }
 
 void Form1::Form_Load() {
@@ -243,6 +246,8 @@ void Form1::Form_Load() {
     const float h = static_cast<float>(draw_pic->HeightTwips());
     row_stat_Top = h / 14.0f * 7.0f + draw_pic_Top + row_stat_Height / 2.0f;
     row_stat->move(Tw(120), Tw(row_stat_Top));
+    // The record windows ask before deleting a record whether a run is writing it.
+    review::SetRecordWriterCheck([this](const QString& p) { ScanRun& r = run(); for (int d = 0; d < kSlots; ++d) if (r.RunInProgress && r.RecordDb[d] && QFileInfo(r.DbPath[d]) == QFileInfo(p)) return true; return false; });
 }
 
 void Form1::DisableControls() {
@@ -254,6 +259,7 @@ void Form1::DisableControls() {
     Command6->setEnabled(false);
     Command8->setEnabled(false);
     Command10->setEnabled(false);
+    HoldInstrumentCommands();
 }
 
 void Form1::EnableViewOnly() {
@@ -265,6 +271,7 @@ void Form1::EnableViewOnly() {
     Command6->setEnabled(true);
     Command8->setEnabled(false);
     Command10->setEnabled(true);
+    HoldInstrumentCommands();
 }
 
 void Form1::EnableControls() {
@@ -276,6 +283,29 @@ void Form1::EnableControls() {
     Command6->setEnabled(true);
     Command8->setEnabled(true);
     Command10->setEnabled(true);
+    HoldInstrumentCommands();
+}
+
+void Form1::HoldInstrumentCommands() {
+    if (!instrumentsHeld_) return;
+    startWanted_ = Command3->isEnabled();
+    setScWanted_ = set_sc->isEnabled();
+    Command3->setEnabled(false);
+    set_sc->setEnabled(false);
+}
+
+void Form1::SetInstrumentCommandsEnabled(bool enabled) {
+    if (enabled == !instrumentsHeld_) return;
+    if (!enabled) {
+        instrumentsHeld_ = true;
+        HoldInstrumentCommands();
+    } else {
+        instrumentsHeld_ = false;
+        Command3->setEnabled(startWanted_);
+        set_sc->setEnabled(setScWanted_);
+    }
+    // A new search would close the sessions under the running scan.
+    Connected_to_Instrument->setEnabled(enabled);
 }
 
 void Form1::Command4_Click() {

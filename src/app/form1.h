@@ -137,6 +137,13 @@ private:
     void MoveZeroLine(int rows);
 
     bool shutDown_ = false;
+    // While a run is in progress "Start" and "Set Scanner Card " stay off;
+    // the state the enable procedures last gave them comes back at its end.
+    void HoldInstrumentCommands();
+    void SetInstrumentCommandsEnabled(bool enabled);
+    bool instrumentsHeld_ = false;
+    bool startWanted_ = false;
+    bool setScWanted_ = false;
     std::unique_ptr<LiveChart> chart_;
     std::unique_ptr<RunWindow> runWindow_;
     std::unique_ptr<ScanRun> run_;

@@ -7,13 +7,19 @@
 #include <type_traits>
 
 #include "app/form1.h"
+#include "common/accessible_tabs.h"
 #include "common/flexgrid.h"
 #include "common/vbcombo.h"
 #include "instrument_link/connect_window.h"
+#include "live_display/about_form.h"
 #include "live_display/data_table.h"
+#include "live_display/form2.h"
 #include "live_display/form3.h"
+#include "record_review/record_view_draw.h"
+#include "record_review/record_view_form.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
+#include "scanner_setup/dci_aci_set.h"
 #include "scanner_setup/set_dev.h"
 
 namespace forms {
@@ -108,14 +114,20 @@ template <class W> void showModeless() {
     template void showModeless<W>();
 
 TBX_FORM(Connect)
+TBX_FORM(Form2)
 TBX_FORM(Form3)
 TBX_FORM(Form4)
 TBX_FORM(Set_Dev)
+TBX_FORM(DCI_ACI_SET)
 TBX_FORM(DB_SET)
 TBX_FORM(DATA_Table)
+TBX_FORM(about_form)
+TBX_FORM(Record_View_Form)
+TBX_FORM(Record_View_Draw)
 
 Form1& main() {
     if (!g_main) {
+        InstallAccessibleTabs();
         g_main = new Form1();
         g_main->Form_Load();
     }
@@ -125,9 +137,14 @@ Form1& main() {
 bool mainExists() { return !g_main.isNull(); }
 
 void destroyAll() {
+    unload<about_form>();
+    unload<Record_View_Draw>();
+    unload<Record_View_Form>();
     unload<DATA_Table>();
     unload<DB_SET>();
+    unload<DCI_ACI_SET>();
     unload<Set_Dev>();
+    unload<Form2>();
     unload<Form3>();
     unload<Form4>();
     unload<Connect>();

@@ -4,12 +4,17 @@
 // Never keep a window reference across a yield to the event loop: a handler
 // running inside the yield may unload it.
 class Form1;
+class Form2;
 class Form3;
+class about_form;
 class Form4;
 class Connect;
 class Set_Dev;
+class DCI_ACI_SET;
 class DB_SET;
 class DATA_Table;
+class Record_View_Form;
+class Record_View_Draw;
 
 namespace forms {
 

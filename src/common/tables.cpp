@@ -29,4 +29,6 @@ void ResetSharedTables() {
         }
     }
     for (auto& s : ScanTimer) s.clear();
+    ShuntDevice = 0;
+    ShuntChannel = 0;
 }

@@ -43,8 +43,9 @@ inline std::int16_t DeviceCount = 0;
 // Per list position: the instrument's own data. SerialNo, ModelName and
 // ChannelCount are written by the Connect window's search; ChannelCount is
 // read by the run, the live chart and the setting windows. ChannelFunction is
-// written by the run's channel query and the Set Device window, and read by
-// the run, its row store and the live chart. ScanModeCommand is written by the
+// written by the run's channel query and the Set Device window, cleared by the
+// search when another instrument takes the position, and read by the run, its
+// row store and the live chart. ScanModeCommand is written by the
 // main window's load and read by the run and the Set Device window.
 inline std::array<QString, kListPositions> SerialNo;
 inline std::array<QString, kListPositions> ModelName;
@@ -64,6 +65,9 @@ inline QString ChannelDivision[kSlots][kChannels];
 inline QString ChannelOffset[kSlots][kChannels];
 inline double ShuntResistance[kSlots][kChannels] = {};
 inline double CurrentOffset[kSlots][kChannels] = {};
+// The device slot and channel index the shunt dialog edits.
+inline std::int16_t ShuntDevice = 0;
+inline std::int16_t ShuntChannel = 0;
 inline std::array<QString, kSlots> ScanTimer;
 
 // The list position of the device in a slot; -1 for a slot or a position

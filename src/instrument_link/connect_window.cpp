@@ -74,6 +74,7 @@ Connect::Connect() {
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("Select Instrument"));
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(3);
     MSFlexGrid1->setFixedRows(1);
@@ -121,6 +122,8 @@ void Connect::Command1_Click() {
         MSFlexGrid1->setTextMatrix(p + 1, 2, SerialNo[p]);
         MSFlexGrid1->setTextMatrix(p + 1, 1, ModelName[p]);
         Check1[p]->setChecked(false);
+        // A screen reader calls each tick box by its instrument.
+        Check1[p]->setAccessibleName(SerialNo[p]);
     }
     // The devices connected before come up ticked.
     const VbCombo& devices = deviceLists->Connected();
@@ -152,7 +155,12 @@ void Connect::SearchInstruments() {
             SessionIndex[p] = static_cast<std::int16_t>(i);
             ChannelCount[p] = card == 2 ? 20 : 10;
             SearchQuery(InstrSession[i], "cal:sec:serial?");
-            SerialNo[p] = Received().remove(QLatin1Char('\n'));
+            const QString serial = Received().remove(QLatin1Char('\n'));
+            // Function codes belong to the instrument they were read from or
+            // set for: another instrument at this position starts without any.
+            if (serial != SerialNo[p])
+                for (QString& code : ChannelFunction[p]) code.clear();
+            SerialNo[p] = serial;
             SearchQuery(InstrSession[i], "*IDN?");
             if (RetCount != 0) {
                 ModelName[p] = ModelOf(Received());

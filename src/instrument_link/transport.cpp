@@ -32,6 +32,14 @@ bool SkippedInSequence(const std::int16_t& device) {
     return true;
 }
 
+// Stop, tell the operator, and let the caller go on with the failed status.
+void LostDevice(const std::int16_t& device, ViStatus status) {
+    if (g_sequenceDepth > 0 && ValidSlot(device)) g_failedInSequence[device] = true;
+    if (LostDeviceHandler()) LostDeviceHandler()();
+    MsgBox(QStringLiteral("Device is disconnected !"));
+    VisaStatus = status;
+}
+
 ViStatus ReadIntoReplyBuf(const std::int16_t& device) {
     BlankReply();
     if (SkippedInSequence(device)) return VisaStatus;
@@ -42,14 +50,7 @@ ViStatus ReadIntoReplyBuf(const std::int16_t& device) {
     if (got > static_cast<ViUInt32>(kReplySize)) got = kReplySize;
     // One byte per character.
     ReplyBuf.replace(0, static_cast<int>(got), QString::fromLatin1(reinterpret_cast<const char*>(buf), static_cast<int>(got)));
-    if (Failed(VisaStatus)) {
-        const ViStatus status = VisaStatus;
-        if (g_sequenceDepth > 0 && ValidSlot(device)) g_failedInSequence[device] = true;
-        // Lost device: Stop, tell the operator, and let the caller go on.
-        if (LostDeviceHandler()) LostDeviceHandler()();
-        MsgBox(QStringLiteral("Device is disconnected !"));
-        VisaStatus = status;
-    }
+    if (Failed(VisaStatus)) LostDevice(device, VisaStatus);
     return VisaStatus;
 }
 
@@ -83,6 +84,11 @@ ViStatus SendCommand(QString& command, const std::int16_t& device) {
 }
 
 ViStatus ReadReply(const std::int16_t& device) { return ReadIntoReplyBuf(device); }
+
+ViStatus ReportFailedReply(const std::int16_t& device) {
+    LostDevice(device, VI_ERROR_IO);
+    return VisaStatus;
+}
 
 CommandSequence::CommandSequence() {
     if (g_sequenceDepth++ == 0) g_failedInSequence.fill(false);

@@ -22,6 +22,11 @@ ViStatus SendCommand(QString& command, const std::int16_t& device);
 // Reads the next part of a reply that did not fit into the previous read.
 ViStatus ReadReply(const std::int16_t& device);
 
+// A reply that arrived but answers nothing (no count where a count was
+// asked for): handled as a failed read, with Stop, the message and, inside a
+// sequence, no further traffic to the device. Returns the failed status.
+ViStatus ReportFailedReply(const std::int16_t& device);
+
 // The session of a device slot, through the slot -> list position -> resource chain;
 // 0 (no session) for an index outside the tables.
 ViSession SessionOfDevice(const std::int16_t& device);

@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "app/forms.h"
 #include "common/flexgrid.h"
+#include "common/scan_headings.h"
 #include "common/tables.h"
 #include "common/twips.h"
 #include "common/vbcombo.h"
@@ -15,12 +16,14 @@ DATA_Table::DATA_Table() {
     setFixedSize(Tw(8895), Tw(10515));
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setAccessibleName(QStringLiteral("Devices"));
     SSTab1->setGeometry(0, 0, Tw(8895), Tw(10455));
     for (int i = 0; i < 4; ++i) {
         auto* page = new QWidget;
         SSTab1->addTab(page, QStringLiteral("Tab %1").arg(i));
         auto* g = new FlexGrid(page);
         g->setObjectName(QStringLiteral("MSFlexGrid1_%1").arg(i));
+        g->setAccessibleName(QStringLiteral("Scan rows"));
         g->setRows(3);
         g->setCols(3);
         g->setFixedRows(2);
@@ -46,22 +49,7 @@ void DATA_Table::Form_Load() {
     for (int i = 0; i < devices; ++i) {
         const int n = ChannelsOf(i);
         FlexGrid* g = MSFlexGrid1[i];
-        g->setCols(n + 2);
-        g->setRows(3);
-        g->setFixedCols(2);
-        g->setFixedRows(2);
-        g->setMergeCells(true);
-        g->setTextMatrix(0, 0, QStringLiteral("Scan"));
-        g->setTextMatrix(0, 1, QStringLiteral("Scan"));
-        g->setMergeRow(0, true);
-        g->setTextMatrix(1, 0, QStringLiteral("Scan Cycle"));
-        g->setColWidth(1, 2000);
-        g->setTextMatrix(1, 1, QStringLiteral("Time"));
-        for (int c = 0; c < n; ++c) {
-            g->setTextMatrix(0, c + 2, QStringLiteral("Channel"));
-            g->setColWidth(c + 2, 1500);
-            g->setTextMatrix(1, c + 2, QStringLiteral("CH %1").arg(c + 1));
-        }
+        SetScanRowHeadings(*g, n);
 
         // The rows of the run so far, from the main window's scan log.
         const FlexGrid* log = main.MSFlexGrid2[i];

@@ -40,14 +40,14 @@ Trace TraceSegments(const double* history, int points, double baseY, double xSte
     for (int k = 0; k < points; ++k) {
         // Height of the target above the pen, subtracted in this order.
         const double dy = (history[k] - offset) * yScale - (baseY - t.penY);
-        // A step beyond the bound goes the bound's length the other way (a
-        // value far above the zero line steps far down, off the chart); the
-        // trace comes back only when its next target is within the bound.
+        // A step beyond the bound goes the bound's length towards its target
+        // (up for a value far above, such as an overload), so the next step
+        // comes back the same way and the older points stay on the chart.
         double s;
         if (dy > kStepBound)
-            s = kStepBound;
-        else if (dy < -kStepBound)
             s = -kStepBound;
+        else if (dy < -kStepBound)
+            s = kStepBound;
         else if (std::isnan(dy))
             s = 0;  // an unreadable target leaves the pen at its height
         else

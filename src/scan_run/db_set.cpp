@@ -28,10 +28,13 @@ bool IsRefusedRecordName(const QString& t) { return t.contains(QStringLiteral("R
 
 DB_SET::DB_SET() {
     setWindowTitle(QString());
+    // No caption, but a screen reader still says what the window is.
+    setAccessibleName(QStringLiteral("Record database choice"));
     setFixedSize(Tw(5220), Tw(2790));
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("Record databases"));
     MSFlexGrid1->setCols(2);
     MSFlexGrid1->setFixedRows(1);
     MSFlexGrid1->setFixedCols(1);
@@ -79,6 +82,7 @@ void DB_SET::Form_Load() {
         VbCombo* c = Combo1[i];
         g->setTextMatrix(i + 1, 0, main.Combo1->List(i));
         g->setRowHeight(i + 1, static_cast<int>(RoundHalfEven(TwipsOf(c->height()))));
+        c->setAccessibleName(QStringLiteral("Record of ") + main.Combo1->List(i));
         c->setVisible(true);
         FillRecordCombo(i);
         const double left = kGridLeft + g->ColWidth(0);
@@ -98,25 +102,28 @@ void DB_SET::FillRecordCombo(const std::int16_t& row) {
     c->setText(DeviceDatabase[row] != QStringLiteral("0") ? DeviceDatabase[row] : kPrompt);
 }
 
-void DB_SET::Combo1_Change(int Index) {
-    const QString t = Combo1[Index]->Text();
-    if (t != toldRefused_[Index]) toldRefused_[Index].clear();
+void ChooseDeviceRecord(int slot, const QString& text, int devices) {
+    if (slot < 0 || slot >= kSlots) return;
     // A text that cannot be a plain record file name is refused just like one
     // without "Record": it would otherwise name a file outside the record folder.
-    if (!IsRecordName(t)) {
-        DeviceDatabase[Index] = QStringLiteral("0");
-        ShowRecordState(Index);
+    if (!IsRecordName(text)) {
+        DeviceDatabase[slot] = QStringLiteral("0");
         return;
     }
-    const int devices = std::min(forms::main().Combo1->ListCount(), kSlots);
-    for (int j = 0; j < devices; ++j) {
-        DeviceDatabase[Index] = t;
-        if (j != Index && DeviceDatabase[j] == DeviceDatabase[Index]) {
+    for (int j = 0; j < devices && j < kSlots; ++j) {
+        DeviceDatabase[slot] = text;
+        if (j != slot && DeviceDatabase[j] == DeviceDatabase[slot]) {
             MsgBox(QStringLiteral("Please select other Record."));
-            DeviceDatabase[Index] = QStringLiteral("0");
+            DeviceDatabase[slot] = QStringLiteral("0");
             break;
         }
     }
+}
+
+void DB_SET::Combo1_Change(int Index) {
+    const QString t = Combo1[Index]->Text();
+    if (t != toldRefused_[Index]) toldRefused_[Index].clear();
+    ChooseDeviceRecord(Index, t, std::min(forms::main().Combo1->ListCount(), kSlots));
     ShowRecordState(Index);
 }
 

@@ -46,3 +46,8 @@ private:
     // The refused name each combo has already been told about.
     std::array<QString, 4> toldRefused_;
 };
+
+// The record choice of device slot `slot`: a text that is no record name
+// gives "0" (not recorded); a record that another of the first `devices`
+// slots already holds is refused with a message and also gives "0".
+void ChooseDeviceRecord(int slot, const QString& text, int devices);

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -70,6 +72,9 @@ Form4::Form4() {
     N_SCAN = new QLineEdit(QStringLiteral("1"), this);
     N_SCAN->setObjectName(QStringLiteral("N_SCAN"));
     Place(N_SCAN, 2040, 2040, 2145, 375);
+    // Digits only, pasted as well as typed: a paste that holds anything else
+    // is refused whole.
+    N_SCAN->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), N_SCAN));
     UpDown1 = new QSpinBox(this);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setRange(1, kCountLimit);
@@ -84,6 +89,13 @@ Form4::Form4() {
     for (QWidget* box : {static_cast<QWidget*>(at_time), static_cast<QWidget*>(stop_time),
                          static_cast<QWidget*>(per_scan_interval), static_cast<QWidget*>(stop_after_n_scan)})
         FitCaption(box, Tw(2040 - 240 - 30));
+
+    // What a screen reader calls the boxes beside the tick boxes.
+    StartTime->setAccessibleName(QStringLiteral("Start time"));
+    StopTime->setAccessibleName(QStringLiteral("Stop time"));
+    PerSan->setAccessibleName(QStringLiteral("Scan interval"));
+    N_SCAN->setAccessibleName(QStringLiteral("Number of scans"));
+    UpDown1->setAccessibleName(QStringLiteral("Step the number of scans"));
 
     setTabOrder(at_time, stop_time);
     setTabOrder(stop_time, per_scan_interval);

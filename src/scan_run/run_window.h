@@ -27,8 +27,10 @@ public:
     virtual void EnableViewOnly() = 0;
     // The controls of a running scan: Stop and the views on, the rest off.
     virtual void EnterRunControls() = 0;
-    // A new search would close the sessions under a running scan.
-    virtual void SetSearchEnabled(bool enabled) = 0;
+    // "Start", "Connect to Instrument" and "Set Scanner Card ": off while a run
+    // is in progress whatever Stop or the enable procedures do; on again, as
+    // the enable procedures last left them, when it ends.
+    virtual void SetInstrumentCommandsEnabled(bool enabled) = 0;
 
     // The live chart.
     virtual void ResetTrace(const std::int16_t& slot) = 0;

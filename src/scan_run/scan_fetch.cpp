@@ -1,35 +1,42 @@
 #include "scan_run/scan_fetch.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 
-#include "app/forms.h"
 #include "common/numtext.h"
-#include "platform/clock/clock.h"
-#include "scan_run/form4.h"
 
 namespace scanfetch {
 
-// The run settings live in the controls of the run settings window, which is
-// loaded hidden on first use. Read them afresh each time: the window can be
-// changed, or closed and reloaded, in any yield.
-bool Ticked(QCheckBox* box) { return box->checkState() == Qt::Checked; }
-
-bool CountTicked() { return Ticked(forms::get<Form4>().stop_after_n_scan); }
-bool IntervalTicked() { return Ticked(forms::get<Form4>().per_scan_interval); }
-bool ScanCountMode() { return CountTicked() && !IntervalTicked(); }
-double CountN() { return LeadingNumber(forms::get<Form4>().N_SCAN->text()); }
-
-QDateTime NowToTheSecond() {
-    const std::int64_t ms = platform::nowMs();
-    return QDateTime::fromMSecsSinceEpoch(ms - ((ms % 1000) + 1000) % 1000);
+QString CountRefusal(const QString& text, bool scanCountMode) {
+    const QString digits = TrimBlanks(text);
+    bool whole = !digits.isEmpty();
+    for (const QChar ch : digits) whole = whole && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    if (scanCountMode) {
+        if (whole && LeadingNumber(digits) >= 1 && LeadingNumber(digits) <= 2000) return {};
+        return QStringLiteral("Scan count range is 1 to 2000");
+    }
+    return whole ? QString() : QStringLiteral("Scan count must be a whole number");
 }
 
 QString CleanReading(const QString& part) {
     QString s = part;
     s.remove(QLatin1Char('\n'));
     return TrimBlanks(s);
+}
+
+std::optional<double> ScanStateCount(const QString& reply) {
+    const qsizetype end = reply.indexOf(QLatin1Char('\n'));
+    if (end < 0) return std::nullopt;
+    QString text = reply.left(end);
+    text.remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+    // A sign or a point may lead, but a digit must follow.
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+    if (i < text.size() && text[i] == QLatin1Char('.')) ++i;
+    if (i >= text.size() || text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return std::nullopt;
+    const double n = LeadingNumber(text);
+    if (!std::isfinite(n)) return std::nullopt;
+    return n;
 }
 
 int StampIndex(int readings, int active, int stamps) {
@@ -40,59 +47,52 @@ int StampIndex(int readings, int active, int stamps) {
 
 ReadingDealer::ReadingDealer(const DeviceLayout& layout, QString* values) : layout_(layout), values_(values) {
     layout_.channels = std::clamp(layout_.channels, 0, kChannels);
+    for (int c = 0; c < layout_.channels; ++c)
+        if (!layout_.none[c]) order_[active_++] = c;
+    row_.fill(QStringLiteral(" "));
 }
 
 void ReadingDealer::Chunk(const QString& text, bool more, const RowFn& onRow) {
-    QStringList parts = (carry_ + text).split(QLatin1Char(','));
-    carry_.clear();
-    // The last part of a chunk that is followed by another may be a reading
-    // cut in two: it goes in front of the next chunk.
-    if (more) carry_ = parts.takeLast();
-    const int u = static_cast<int>(parts.size()) - 1;
-    if (u < 0) return;
-
-    const int nc = layout_.channels;
-    int k = 0;
-    for (;;) {
-        bool took = false;
-        bool consumed = false;
-        for (int c = r_; c < nc; ++c) {
-            if (layout_.none[c] || k > u) {
-                values_[c] = QStringLiteral(" ");
-                continue;
-            }
-            const QString v = CleanReading(parts[k]);
-            // An empty part takes no reading; the channel keeps its text.
-            if (!v.isEmpty()) {
-                values_[c] = v;
-                ++m_;
-                took = true;
-                rowOpen_ = true;
-                lastTook_ = c;
-            }
-            ++k;
-            consumed = true;
+    if (ended_) return;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            // The last reading ends with the reply; a reply of nothing but
+            // its line feed holds no reading.
+            if (anyPart_ || !TrimBlanks(part_).isEmpty()) Reading(part_, onRow);
+            part_.clear();
+            ended_ = true;
+            if (rowOpen() && layout_.partialLastRow) CompleteRow(onRow);
+            return;
         }
-        if (took && layout_.active > 0 &&
-            (m_ % layout_.active == 0 || static_cast<double>(m_) == layout_.count)) {
-            r_ = 0;
-            rowOpen_ = false;
-            lastTook_ = -1;
-            ++rows_;
-            if (onRow) onRow(m_);
-        }
-        if (k > u) break;
-        if (!consumed) {
-            // Nothing from r on takes a reading: start over at the first
-            // channel, or give up on a device without any active channel.
-            if (r_ > 0) {
-                r_ = 0;
-                continue;
-            }
-            break;
+        if (ch == QLatin1Char(',')) {
+            Reading(part_, onRow);
+            part_.clear();
+            anyPart_ = true;
+        } else {
+            part_ += ch;
         }
     }
-    r_ = rowOpen_ ? lastTook_ + 1 : 0;
+    // A reply that stops without its line feed: the reading in hand is
+    // dropped, and the open row with it.
+    if (!more) part_.clear();
+}
+
+void ReadingDealer::Reading(const QString& part, const RowFn& onRow) {
+    // A device without an active channel has nowhere to put a reading.
+    if (active_ == 0) return;
+    const QString v = CleanReading(part);
+    row_[order_[pos_]] = v.isEmpty() ? QStringLiteral(" ") : v;
+    ++m_;
+    if (++pos_ == active_) CompleteRow(onRow);
+}
+
+void ReadingDealer::CompleteRow(const RowFn& onRow) {
+    for (int c = 0; c < kChannels; ++c) values_[c] = row_[c];
+    row_.fill(QStringLiteral(" "));
+    pos_ = 0;
+    stored_ = m_;
+    ++rows_;
+    if (onRow) onRow(m_);
 }
 
 }  // namespace scanfetch

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "common/tables.h"
 
@@ -23,6 +24,11 @@ bool IntervalTicked();        // "Per Scan Interval"
 bool ScanCountMode();         // the count without the interval: one pass of N readings
 double CountN();              // the leading number of the count text
 
+// Why Start refuses the count text of the run settings, or an empty text when
+// it does not: the count must be a whole number, and in the scan-count mode,
+// where it goes to the meter, one from 1 to 2000.
+QString CountRefusal(const QString& text, bool scanCountMode);
+
 // The clock's local date and time, to the whole second.
 QDateTime NowToTheSecond();
 
@@ -31,44 +37,64 @@ struct DeviceLayout {
     int channels = 0;                       // the card's channel count
     std::array<bool, kChannels> none{};     // the channel takes no reading (function holds "NONE")
     int active = 0;                         // channels that take a reading
-    double count = 0;                       // N of the run settings
+    // The scan-count mode: a row still open when a whole reply ends is the
+    // run's last, partial sweep and is stored with " " for the channels it
+    // did not reach.
+    bool partialLastRow = false;
 };
 
-// Deals the readings of one reply, chunk by chunk, into a device's value
-// texts (the caller's table of kChannels texts, written in place).
+// Deals the readings of one "fetch?" reply into a device's value texts (the
+// caller's table of kChannels texts), one scan row after another.
 //
-// A reply longer than one read arrives in chunks of 1024 bytes. The text after
-// the last comma of a chunk that is followed by another one is kept back and
-// put in front of the next chunk, so that a reading cut by the chunk boundary
-// stays one reading. A row is complete when the readings taken so far are a
-// whole number of sweeps, or reach the count N of the run (the last, partial
-// row of a scan-count run). A NONE channel, and a channel the reply does not
-// reach, gets " "; an empty part takes no reading and leaves its channel's text.
+// The reply is read byte by byte, whatever the chunks it arrives in: a comma
+// ends a reading and the line feed ends the reply, so the same reply gives the
+// same rows however it was cut. The readings go to the active channels in
+// channel order; a row is complete when every active channel has its reading.
+// An empty reading keeps its place and is stored as " ", the text of a
+// channel without a value. A reply that ends without its line feed was cut
+// short: its last reading may be cut too, so it is not dealt, nor is the row
+// it would complete. The value texts change only when a row is complete, and
+// then every one of them: the row's readings, " " for NONE channels, for
+// channels the row did not reach and for channels beyond the card.
 class ReadingDealer {
 public:
-    // Called once per completed row with the readings taken so far.
+    // Called once per completed row with the readings dealt so far.
     using RowFn = std::function<void(int readings)>;
 
     ReadingDealer(const DeviceLayout& layout, QString* values);
 
-    // Deals one chunk. `more`: another chunk of the same reply follows.
+    // Deals the bytes of one read. `more`: another read of the same reply follows.
     void Chunk(const QString& text, bool more, const RowFn& onRow);
 
-    int readings() const { return m_; }
+    int readings() const { return m_; }    // readings dealt, empty ones included
+    int stored() const { return stored_; } // readings in completed rows
     int rows() const { return rows_; }
-    // Readings taken since the last completed row.
-    bool rowOpen() const { return rowOpen_; }
+    bool complete() const { return ended_; }  // the reply ended with its line feed
+    // Readings dealt since the last completed row.
+    bool rowOpen() const { return pos_ > 0; }
 
 private:
+    void Reading(const QString& part, const RowFn& onRow);
+    void CompleteRow(const RowFn& onRow);
+
     DeviceLayout layout_;
     QString* values_;
-    QString carry_;
-    int m_ = 0;        // readings taken
-    int r_ = 0;        // channel at which the next walk starts
-    int lastTook_ = -1;
-    bool rowOpen_ = false;
+    std::array<int, kChannels> order_{};  // the active channels, in order
+    int active_ = 0;
+    std::array<QString, kChannels> row_;  // the row being dealt
+    QString part_;                        // the reading not yet ended
+    bool anyPart_ = false;                // a comma or a character was seen
+    bool ended_ = false;
+    int pos_ = 0;     // readings of the open row
+    int m_ = 0;
+    int stored_ = 0;
     int rows_ = 0;
 };
+
+// The reading count of a "rout:scan:state?" reply: its leading number, when
+// the reply is whole (ended by its line feed) and begins with a number.
+// Nothing for garbage, a reply cut short or a blank buffer.
+std::optional<double> ScanStateCount(const QString& reply);
 
 // A reading as stored: without line feeds and without leading and trailing blanks.
 QString CleanReading(const QString& part);

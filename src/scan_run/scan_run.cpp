@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimeEdit>
 #include <algorithm>
@@ -95,35 +96,44 @@ void ScanRun::Load() {
 // ---- the start ----
 
 void ScanRun::Start() {
-    // "Start" comes back with Stop while the pass in progress finishes; a
-    // second run must not start inside the first.
+    // "Start" is refused while a run is in progress: a second run must not
+    // start inside the first.
     if (RunInProgress) return;
+    // The count goes to the meter as it stands in the box.
+    const QString refusal = CountTicked() ? CountRefusal(forms::get<Form4>().N_SCAN->text(), ScanCountMode()) : QString();
+    if (!refusal.isEmpty()) {
+        MsgBox(refusal);
+        return;
+    }
     if (!CheckRecordChoices()) return;
+
+    // Until this handler returns, nothing else talks to the instruments:
+    // a readback in one of the run's yields would come between its queries
+    // and their replies.
     RunInProgress = true;
-    window_.SetSearchEnabled(false);
+    window_.SetInstrumentCommandsEnabled(false);
     ShowRunInRecordChoice(true);
     struct RunEnd {
         ScanRun* run;
         ~RunEnd() {
             run->RunInProgress = false;
-            run->window_.SetSearchEnabled(true);
+            run->window_.SetInstrumentCommandsEnabled(true);
             ShowRunInRecordChoice(false);
         }
     } runEnd{this};
 
     window_.EnterRunControls();
+    // Cleared before the readbacks, so that a Stop from here on is kept.
+    StopFlag = False_;
+    // One message per device: a device that failed once gets no more traffic in this run.
+    CommandSequence sequence;
+    runReadings_.fill(0);
+    runUnrecorded_.fill(0);
 
-    // Every device: its tab, its channel functions and labels, no stamps.
-    for (std::int16_t i = 0; i < DeviceCount && i < 4; ++i) {
-        window_.ShowDeviceTab(i);
-        ReadChannelFunctions(i);
-        ShowChannelLabels(i);
-        window_.SweepStamps(i)->clear();
-    }
+    if (!PrepareDevices()) return;
     // The scan logs start empty: a header row and one blank row.
     window_.ShowFirstTab();
     for (int i = 0; i < 4; ++i) window_.ScanLog(i)->setRows(3);
-    StopFlag = False_;
 
     if (!OpenRunDatabases()) return;
     RunPasses();
@@ -134,6 +144,7 @@ void ScanRun::Start() {
     window_.Stop();
     // Only the last call's status counts.
     if (Failed(VisaStatus)) window_.EnableViewOnly();
+    ReportUnrecorded();
     MsgBox(QStringLiteral("End of Job."));
 }
 
@@ -162,6 +173,41 @@ bool ScanRun::CheckRecordChoices() {
         }
     }
     return true;
+}
+
+bool ScanRun::PrepareDevices() {
+    // Every device: its tab, its channel functions and labels, no stamps.
+    for (std::int16_t i = 0; i < DeviceCount && i < 4; ++i) {
+        window_.ShowDeviceTab(i);
+        ReadChannelFunctions(i);
+        ShowChannelLabels(i);
+        window_.SweepStamps(i)->clear();
+        if (CommandSequence::DeviceFailed(i)) {
+            // The device was lost and the operator told; without it the run
+            // would go on with one device silently left out.
+            window_.EnableViewOnly();
+            return false;
+        }
+    }
+    if (DeviceCount >= 1 && !(ActiveCount[0] > 0) && !ScanCountMode()) {
+        // The first device's sweep is the count the meters are sent: a count
+        // of 0 is no scan.
+        const int li = ListPositionOf(0);
+        window_.Stop();
+        MsgBox(QStringLiteral("%1 has no channel to scan.").arg(li >= 0 ? SerialNo[li] : QString()));
+        return false;
+    }
+    return true;
+}
+
+void ScanRun::ReportUnrecorded() {
+    for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
+        if (!(runUnrecorded_[d] > 0)) continue;
+        const int li = ListPositionOf(d);
+        MsgBox(QStringLiteral("%1 of the %2 readings %3 took in this run were not recorded.")
+                   .arg(WholeNumberText(runUnrecorded_[d]), WholeNumberText(runReadings_[d]),
+                        li >= 0 ? SerialNo[li] : QString()));
+    }
 }
 
 bool ScanRun::OpenRunDatabases() {
@@ -292,7 +338,8 @@ void ScanRun::ShowChannelLabels(const std::int16_t& slot) {
     ActiveCount[d] = 0;
     grid->Clear();
     grid->setRows(n == 10 ? 2 : 4);
-    if (Failed(VisaStatus) && n != 0) {
+    // The last call's status, or a device that failed earlier in the readback.
+    if ((Failed(VisaStatus) || CommandSequence::DeviceFailed(slot)) && n != 0) {
         window_.Stop();
         return;
     }
@@ -324,23 +371,20 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
     // cannot hold the run; a count already reached is still fetched.
     if (!ScanCountMode()) {
         for (;;) {
-            QString command = QStringLiteral("rout:scan:state?");
-            SendCommand(command, slot);
-            double n = LeadingNumber(ReplyBuf);
-            if (n == NextSweepCount[slot]) {
+            const std::optional<double> n = PollScanState(slot);
+            if (n && *n == NextSweepCount[slot]) {
                 NextSweepCount[slot] = NextSweepCount[slot] + static_cast<std::int32_t>(ActiveCount[slot]);
                 StampSweepTime(slot);
             }
             platform::sleepMs(kPollMs);
             QCoreApplication::processEvents();
-            if (Failed(VisaStatus)) {
+            // The poll's own result: handlers in the yield may have made calls of their own.
+            if (!n) {
                 window_.DisableControls();
-                return;
+                return ForgetSweeps(slot);
             }
-            n = LeadingNumber(ReplyBuf);
-            if (n == EndCount[slot]) {
-                FetchReadings(slot);
-                EndCount[slot] = 0;
+            if (*n == EndCount[slot]) {
+                FetchAndCount(slot, *n);
                 return;
             }
             if (StopFlag == True_) return ForgetSweeps(slot);
@@ -348,31 +392,53 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
     }
 
     for (;;) {
-        bool failed = false;
-        // Every device is polled, so that the sweeps of those still to come are stamped too.
+        std::optional<double> own;
+        // Every device is polled, so that the sweeps of those still to come are
+        // stamped too. A device that failed is left alone: it costs the others nothing.
         for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
-            QString command = QStringLiteral("rout:scan:state?");
-            SendCommand(command, d);
-            if (Failed(VisaStatus)) failed = true;
-            const double n = LeadingNumber(ReplyBuf);
-            if (n == NextSweepCount[d] || n == EndCount[slot]) {
+            if (CommandSequence::DeviceFailed(d)) continue;
+            const std::optional<double> n = PollScanState(d);
+            if (!n) continue;
+            if (*n == NextSweepCount[d] || *n == EndCount[slot]) {
                 NextSweepCount[d] = NextSweepCount[d] + static_cast<std::int32_t>(ActiveCount[d]);
                 StampSweepTime(d);
             }
-            if (d == slot && n == EndCount[slot]) {
-                FetchReadings(slot);
-                EndCount[slot] = 0;
-                return;
+            if (d == slot) {
+                if (*n == EndCount[slot]) {
+                    FetchAndCount(slot, *n);
+                    return;
+                }
+                own = n;
             }
         }
         platform::sleepMs(kPollMs);
         QCoreApplication::processEvents();
-        if (failed) {
+        if (!own) {
             window_.DisableControls();
-            return;
+            return ForgetSweeps(slot);
         }
-        if (StopFlag == True_) return ForgetSweeps(slot);
+        if (StopFlag == True_) {
+            // "fetch?" returns every reading since the start: what the meter
+            // took before Stop is stored, not thrown away.
+            if (*own > 0) FetchAndCount(slot, *own);
+            return ForgetSweeps(slot);
+        }
     }
+}
+
+std::optional<double> ScanRun::PollScanState(const std::int16_t& slot) {
+    QString command = QStringLiteral("rout:scan:state?");
+    if (Failed(SendCommand(command, slot))) return std::nullopt;
+    const std::optional<double> n = ScanStateCount(ReplyBuf);
+    // Garbage or a cut reply is no count: waiting on it would wait for ever.
+    if (!n) ReportFailedReply(slot);
+    return n;
+}
+
+void ScanRun::FetchAndCount(const std::int16_t& slot, double expected) {
+    fetchExpected_[slot] = expected;
+    FetchReadings(slot);
+    EndCount[slot] = 0;
 }
 
 void ScanRun::StampSweepTime(const std::int16_t& slot) {
@@ -388,7 +454,7 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
     layout.channels = ChannelsOf(slot);
     for (int c = 0; c < layout.channels; ++c) layout.none[c] = ChannelFunction[li][c].contains(QStringLiteral("NONE"));
     layout.active = static_cast<int>(ActiveCount[slot]);
-    layout.count = CountN();
+    layout.partialLastRow = ScanCountMode();
     ReadingDealer dealer(layout, ChannelValue[slot]);
 
     auto storeRow = [this, &slot, &layout](int readings) {
@@ -407,15 +473,22 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
         // A failed read leaves a blank buffer, which is no reading: the fetch
         // ends, and a row it had begun is not stored.
         if (Failed(VisaStatus)) break;
-        // The chunk's own status: handlers that run in the row store's yields
-        // may make calls of their own.
+        // The chunk's own status and bytes: handlers that run in the row
+        // store's yields may make calls of their own.
         const bool more = VisaStatus == VI_SUCCESS_MAX_CNT;
-        const QString chunk = more ? ReplyBuf.left(static_cast<int>(std::min<ViUInt32>(RetCount, 1024))) : ReplyBuf;
+        const QString chunk = ReplyBuf.left(static_cast<int>(std::min<ViUInt32>(RetCount, 1024)));
         dealer.Chunk(chunk, more, storeRow);
         if (!more) break;
         ReadReply(slot);
     }
     if (QListWidget* stamps = window_.SweepStamps(slot)) stamps->clear();
+
+    // Readings the meter reported but that are in no stored row: cut off, a
+    // failed read, a row left incomplete. Told once, at the end of the run.
+    const double expected = std::max(fetchExpected_[slot], 0.0);
+    runReadings_[slot] += std::max(expected, static_cast<double>(dealer.stored()));
+    runUnrecorded_[slot] += std::max(0.0, expected - dealer.stored());
+    fetchExpected_[slot] = 0;
 }
 
 // ---- the row store ----
@@ -479,6 +552,8 @@ void ScanRun::AppendDataTableRow(const std::int16_t& slot) {
         g->setTextMatrix(last, 0, WholeNumberText(scans));
         g->setTextMatrix(last, 1, DateTimeText(ScanTime));
         for (int i = 0; i < nc; ++i) g->setTextMatrix(last, i + 2, ChannelValue[slot][i]);
+        // A row reused from an earlier run of a larger card keeps nothing of it.
+        for (int i = nc; i < kChannels && i + 2 < g->Cols(); ++i) g->setTextMatrix(last, i + 2, QStringLiteral(" "));
     }
 }
 

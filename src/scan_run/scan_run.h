@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "common/tables.h"
 
@@ -81,6 +82,21 @@ private:
     void RunPasses();
     // Drops a device's wait: no end count, no stamps.
     void ForgetSweeps(const std::int16_t& slot);
+    // Every device's tab, channel functions and labels; false (the operator
+    // told) when a device cannot take part in the run.
+    bool PrepareDevices();
+    // The device's reading count; nothing after a failed poll (already told).
+    std::optional<double> PollScanState(const std::int16_t& slot);
+    // Fetches the readings of a count the device reported.
+    void FetchAndCount(const std::int16_t& slot, double expected);
+    // One message per device whose readings of this run were not all recorded.
+    void ReportUnrecorded();
+
+    // Per device: the count the fetch in progress was asked for, and over the
+    // run the readings reported and those that reached no stored row.
+    std::array<double, kSlots> fetchExpected_{};
+    std::array<double, kSlots> runReadings_{};
+    std::array<double, kSlots> runUnrecorded_{};
 
     RunWindow& window_;
 };

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPrinter>
 #include <QTimer>
 
 #include "app/forms.h"
+#include "common/color_dialog.h"
+#include "common/open_url.h"
+#include "live_display/chart_printout.h"
 #include "common/program_env.h"
 #include "common/tables.h"
 
@@ -20,6 +24,17 @@ void ProgramTest::SetUp() {
         if (answer) return answer(text, b);
         return b == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
     });
+    SetColorDialogHandler([this](std::uint32_t initial) -> std::optional<std::uint32_t> {
+        colorDialogs.push_back(initial);
+        if (colorAnswer) return colorAnswer(initial);
+        return std::nullopt;
+    });
+    SetOpenUrlHandler([this](const QUrl& url) {
+        openedUrls << url;
+        return true;
+    });
+    // No test reaches a real printer; the printout's tests bring their own.
+    SetChartPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
     ResetSharedTables();
     InstallInstruments({20, 10});
 }
@@ -28,6 +43,9 @@ void ProgramTest::TearDown() {
     forms::destroyAll();
     ResetSharedTables();
     SetMsgBoxHandler(nullptr);
+    SetColorDialogHandler(nullptr);
+    SetChartPrinterFactory(nullptr);
+    SetOpenUrlHandler(nullptr);
     SetEndProgramHandler(nullptr);
     SetProgramFolderForTesting(QString());
     platform::setClock(nullptr);

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -42,4 +45,10 @@ protected:
     QStringList messageTitles;
     // How message boxes are answered (default: OK / Yes).
     std::function<MsgResult(const QString& text, MsgButtons)> answer;
+    // The colour each colour dialog started on, in order.
+    std::vector<std::uint32_t> colorDialogs;
+    // Every web address handed to the desktop, in order (no browser opens).
+    QList<QUrl> openedUrls;
+    // How colour dialogs are answered (default: Cancel).
+    std::function<std::optional<std::uint32_t>(std::uint32_t initial)> colorAnswer;
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
+#include <functional>
 #include <stdexcept>
 
 #include "app/form1.h"
@@ -22,6 +23,48 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 }  // namespace
+
+namespace {
+
+// Creates the table and inserts rows through `bind`, which binds row i's 22 fields.
+void WriteRecord(const QString& path, std::size_t count,
+                 const std::function<void(sqlite3_stmt*, std::size_t)>& bind) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot create " + path.toStdString());
+    std::string create = "CREATE TABLE \"DATA\" (\"NUM\" TEXT, \"Time\" TEXT";
+    std::string insert = "INSERT INTO DATA VALUES (?1, ?2";
+    for (int c = 1; c <= 20; ++c) {
+        create += ", \"Ch" + std::to_string(c) + "\" TEXT";
+        insert += ", ?" + std::to_string(c + 2);
+    }
+    create += ")";
+    insert += ")";
+    Exec(db, "PRAGMA journal_mode=DELETE");
+    Exec(db, create.c_str());
+    Exec(db, "BEGIN");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, insert.c_str(), -1, &s, nullptr);
+    for (std::size_t i = 0; i < count; ++i) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        bind(s, i);
+        if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(s);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+void WriteRecordRows(const QString& path, const std::vector<std::vector<std::optional<std::string>>>& rows) {
+    WriteRecord(path, rows.size(), [&](sqlite3_stmt* s, std::size_t i) {
+        for (std::size_t f = 0; f < rows[i].size() && f < 22; ++f)
+            if (rows[i][f]) sqlite3_bind_text(s, int(f) + 1, rows[i][f]->c_str(), -1, SQLITE_TRANSIENT);
+    });
+}
 
 void WriteRecordFile(const QString& path, const std::vector<std::optional<std::string>>& nums) {
     sqlite3* db = nullptr;

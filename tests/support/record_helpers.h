@@ -12,6 +12,9 @@
 // A record file with table DATA (NUM, Time, Ch1 to Ch20, all text), one row
 // per entry of nums (nullopt: NUM is Null). Time and channels are filled.
 void WriteRecordFile(const QString& path, const std::vector<std::optional<std::string>>& nums);
+// A record file whose rows hold exactly these texts: NUM, Time, Ch1 to Ch20
+// (missing trailing fields are Null, nullopt is Null).
+void WriteRecordRows(const QString& path, const std::vector<std::vector<std::optional<std::string>>>& rows);
 // NUM texts "1" to "n".
 std::vector<std::optional<std::string>> NumberedRows(int n);
 

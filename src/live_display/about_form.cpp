@@ -1,0 +1,70 @@
+#include "live_display/about_form.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/forms.h"
+#include "common/open_url.h"
+#include "common/twips.h"
+#include "live_display/window_pictures.h"
+
+const QString about_form::WebAddress = QStringLiteral("www.example.com/tambrix");
+
+namespace {
+
+QLabel* CentredLabel(QWidget* parent, const QString& text, double pointSize, double left, double top, double width,
+                     double height) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPointSizeF(pointSize);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    Place(l, left, top, width, height);
+    return l;
+}
+
+}  // namespace
+
+about_form::about_form() {
+    setWindowTitle(QStringLiteral("About VELDAR TAMBRIX"));
+    setFixedSize(Tw(4680), Tw(3090));
+
+    Picture1 = new QLabel(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setPixmap(LogoPicture());
+    Picture1->setAccessibleName(QStringLiteral("VELDAR logo"));
+    Picture1->setAlignment(Qt::AlignCenter);
+    Place(Picture1, 240, 240, 495, 495);
+
+    Label1 = CentredLabel(this, QStringLiteral("VELDAR TAMBRIX"), 13.5, 840, 240, 3615, 375);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label2 = CentredLabel(this, QStringLiteral("version 1.1"), 12, 120, 840, 4455, 375);
+    Label3 = CentredLabel(this, QStringLiteral("(C) VELDAR. All rights reserved.\nProvided as is, without any warranty."),
+                          9.75, 0, 1440, 4695, 615);
+    Label4 = CentredLabel(this, WebAddress, 12, 0, 2040, 4575, 375);
+    Label4->setCursor(Qt::PointingHandCursor);
+    Label4->installEventFilter(this);
+
+    Command1 = new QPushButton(QStringLiteral("EXIT"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAutoDefault(false);
+    Place(Command1, 0, 2640, 4695, 375);
+    connect(Command1, &QPushButton::clicked, this, &about_form::Command1_Click);
+}
+
+void about_form::Label4_Click() { OpenWebAddress(QUrl(QStringLiteral("https://") + WebAddress + QStringLiteral("/"))); }
+
+void about_form::Command1_Click() { forms::unload<about_form>(); }
+
+bool about_form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Label4->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        Label4_Click();
+        return true;
+    }
+    return VbForm::eventFilter(watched, event);
+}

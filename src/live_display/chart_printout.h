@@ -1,0 +1,19 @@
+#pragma once
+// The chart printout: the chart's image on one landscape page, at its own
+// size, in the top left corner of the printable area, on the default printer
+// and without a dialog.
+#include <QImage>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+
+// Prints the image. No printer, or a job the printer refuses, is told to the
+// operator in a message; false then.
+bool PrintChartImage(const QImage& image);
+
+// Where printouts go: a new printer for each job, or nullptr for none. The
+// default is the system's default printer; tests print to PDF files.
+using ChartPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+// nullptr goes back to the default printer.
+void SetChartPrinterFactory(ChartPrinterFactory f);

@@ -1,0 +1,42 @@
+#pragma once
+// The channel table: every channel's colour, division and offset, one tab
+// per connected device. Whatever is typed goes straight into the shared
+// tables, unchecked: the chart settings window puts it in normal form when it
+// next closes, and the live chart skips a channel it cannot draw.
+#include <array>
+#include <cstdint>
+
+#include "common/vbform.h"
+
+class FlexGrid;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+class Form2 : public VbForm {
+    Q_OBJECT
+public:
+    Form2();
+    void Form_Load() override;
+
+    // ---- controls ----
+    QTabWidget* SSTab1 = nullptr;          // tab i = device slot i
+    std::array<FlexGrid*, 4> MSFlexGrid1{};  // row r >= 1 = channel index r - 1
+    std::array<QLineEdit*, 4> Text1{};       // the floating cell editor of grid i
+    QPushButton* Command1 = nullptr;         // OK
+
+    // The cell each grid's editor was last placed over.
+    std::array<std::int16_t, 4> EditCol{};
+    std::array<std::int16_t, 4> EditRow{};
+
+    // A click on cell (r, k) of grid Index.
+    void MSFlexGrid1_Click(int Index, int r, int k);
+    void Text1_Change(int Index);
+    void Text1_Click(int Index);
+
+public slots:
+    void Command1_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,32 @@
+#include "live_display/main_window_names.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/form1.h"
+#include "common/flexgrid.h"
+#include "common/vbcombo.h"
+#include "live_display/chart_picture.h"
+
+void NameMainWindowControls(Form1& f) {
+    f.menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
+    // Buttons with a hint are called by it; the others by what they do.
+    for (QToolButton* b : {f.Command3, f.Command4, f.Command6, f.Command7, f.Command5}) b->setAccessibleName(b->toolTip());
+    f.Command8->setAccessibleName(QStringLiteral("Channel table"));
+    f.Command10->setAccessibleName(QStringLiteral("Record database choice"));
+    f.Command9->setAccessibleName(QStringLiteral("Record plot"));
+    f.Command1->setAccessibleName(QStringLiteral("Zero line up"));
+    f.Command2->setAccessibleName(QStringLiteral("Zero line down"));
+
+    f.draw_pic->setAccessibleName(QStringLiteral("Live chart"));
+    f.row_stat->setAccessibleName(QStringLiteral("Zero line marker"));
+    f.SSTab1->setAccessibleName(QStringLiteral("Devices"));
+    for (FlexGrid* g : f.MSFlexGrid1) g->setAccessibleName(QStringLiteral("Live values"));
+
+    f.Combo1->setAccessibleName(QStringLiteral("Device list"));
+    for (FlexGrid* g : f.MSFlexGrid2) g->setAccessibleName(QStringLiteral("Scan log"));
+    for (QListWidget* l : f.ListFetchTime) l->setAccessibleName(QStringLiteral("Sweep times"));
+}

@@ -1,0 +1,74 @@
+// The About box: modeless, its texts, and the web address it opens.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/form1.h"
+#include "app/forms.h"
+#include "live_display/about_form.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+class AboutBox : public ProgramTest {
+protected:
+    static int OpenAboutBoxes() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<about_form*>(w) && w->isVisible()) ++n;
+        return n;
+    }
+};
+
+TEST_F(AboutBox, OpensModelessOnceAndLetsTheMainWindowGoOn) {
+    F().About->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(forms::isLoaded<about_form>());
+    about_form* box = &forms::get<about_form>();
+    EXPECT_TRUE(box->isVisible());
+    F().About->trigger();  // open already: to the front, no second box
+    EXPECT_EQ(&forms::get<about_form>(), box);
+    EXPECT_EQ(OpenAboutBoxes(), 1);
+    box->Command1->click();  // EXIT
+    EXPECT_FALSE(forms::isLoaded<about_form>());
+}
+
+TEST_F(AboutBox, ShowsNameVersionNoticeAndAddress) {
+    about_form& box = forms::get<about_form>();
+    EXPECT_EQ(box.windowTitle(), "About VELDAR TAMBRIX");
+    struct Text {
+        QLabel* label;
+        const char* text;
+        double points;
+        bool bold;
+    };
+    for (const Text& t : {Text{box.Label1, "VELDAR TAMBRIX", 13.5, true}, Text{box.Label2, "version 1.1", 12, false},
+                          Text{box.Label4, "www.example.com/tambrix", 12, false}}) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(t.label->text(), t.text);
+        EXPECT_DOUBLE_EQ(t.label->font().pointSizeF(), t.points);
+        EXPECT_EQ(t.label->font().bold(), t.bold);
+        EXPECT_TRUE(t.label->alignment() & Qt::AlignHCenter);
+    }
+    EXPECT_EQ(box.Label3->text().count('\n'), 1);  // two lines
+    EXPECT_DOUBLE_EQ(box.Label3->font().pointSizeF(), 9.75);
+    EXPECT_EQ(box.Label4->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(box.Picture1->pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(box.Command1->text(), "EXIT");
+}
+
+TEST_F(AboutBox, EveryClickOnTheAddressOpensItInTheBrowser) {
+    F().About->trigger();
+    about_form& box = forms::get<about_form>();
+    QTest::mouseClick(box.Label4, Qt::LeftButton);
+    QTest::mouseClick(box.Label4, Qt::LeftButton);
+    QTest::mouseClick(box.Label2, Qt::LeftButton);  // not the address
+    const QUrl expected(QStringLiteral("https://www.example.com/tambrix/"));
+    EXPECT_EQ(openedUrls, QList<QUrl>({expected, expected}));
+    EXPECT_TRUE(expected.host().endsWith(QStringLiteral("example.com")));
+    EXPECT_TRUE(box.isVisible());
+}
+
+}  // namespace

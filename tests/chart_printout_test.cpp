@@ -1,0 +1,124 @@
+// The chart printout: one landscape page with the chart's image at its own
+// size in the top left corner, and a message instead of a printout when
+// there is no printer or the job fails.
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include "app/form1.h"
+#include "common/vbcolor.h"
+#include "live_display/chart_picture.h"
+#include "live_display/chart_printout.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kBlue = VbRGB(0, 0, 255);
+
+class ChartPrintout : public ProgramTest {
+protected:
+    // Every job becomes the next PDF file in the test's folder.
+    void PrintToPdf() {
+        SetChartPrinterFactory([this] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            pdfs << dir.filePath(QStringLiteral("job%1.pdf").arg(pdfs.size() + 1));
+            printer->setOutputFileName(pdfs.last());
+            return printer;
+        });
+    }
+    // The pages of a PDF file as 96-dpi pictures (pdftoppm), or none when it failed.
+    QList<QImage> Pages(const QString& pdf) {
+        const QString prefix = pdf + QStringLiteral("-page");
+        if (QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "96", "-png", pdf, prefix}) != 0) return {};
+        QList<QImage> pages;
+        const QFileInfo info(prefix);
+        for (const QString& name : QDir(info.path()).entryList({info.fileName() + "-*.png"}, QDir::Files, QDir::Name))
+            pages << QImage(info.path() + "/" + name);
+        return pages;
+    }
+    // The smallest rectangle holding every pixel that is not near white.
+    static QRect Inked(const QImage& img) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() < 200 || c.green() < 200 || c.blue() < 200) box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    }
+    QStringList pdfs;
+};
+
+TEST_F(ChartPrintout, PrintsTheChartOnOneLandscapePageAtItsOwnSizeTopLeft) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    Form1& f = F();
+    f.show();  // the chart takes its size when shown, as in the program
+    // A broad blue band: 9 one-pixel traces from x 3000 to 6000 twips, around y 2000.
+    std::vector<ChartSegment> band;
+    for (int k = 0; k < 9; ++k) band.push_back({3000, 1940.0f + k * 15, 6000, 1940.0f + k * 15});
+    f.draw_pic->Lines(band, kBlue);
+    PrintToPdf();
+    f.Command5->click();
+    f.Command5->click();  // twice: two documents
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    ASSERT_EQ(pdfs.size(), 2);
+    for (const QString& pdf : pdfs) {
+        SCOPED_TRACE(pdf.toStdString());
+        const QList<QImage> pages = Pages(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        const QImage& page = pages[0];
+        EXPECT_GT(page.width(), page.height());  // landscape
+        const QRect chart = Inked(page);
+        // At its own size (930 x 504 screen pixels), in the corner of the printable area.
+        EXPECT_NEAR(chart.width(), f.draw_pic->image().width(), 2);
+        EXPECT_NEAR(chart.height(), f.draw_pic->image().height(), 2);
+        EXPECT_LT(chart.left(), 96);
+        EXPECT_LT(chart.top(), 96);
+        // The band where the chart has it, and plain grid ground beside it.
+        const QColor band = page.pixelColor(chart.left() + 300, chart.top() + 133);
+        EXPECT_GT(band.blue(), 200);
+        EXPECT_LT(band.red(), 80);
+        const QColor ground = page.pixelColor(chart.left() + 300, chart.top() + 160);
+        EXPECT_GT(ground.red(), 200);
+        EXPECT_GT(ground.blue(), 200);
+    }
+    // Printing leaves the chart as it was.
+    EXPECT_EQ(f.draw_pic->image().pixel(300, 133), qRgb(0, 0, 255));
+}
+
+TEST_F(ChartPrintout, NoPrinterOrAFailedJobIsToldAndTheProgramGoesOn) {
+    struct Case {
+        const char* what;
+        ChartPrinterFactory printer;
+        const char* message;
+    };
+    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/job.pdf"));
+    const std::vector<Case> cases = {
+        {"no printer", [] { return std::unique_ptr<QPrinter>(); },
+         "There is no default printer, so the chart was not printed."},
+        {"failing job",
+         [unwritable] {
+             auto printer = std::make_unique<QPrinter>();
+             printer->setOutputFormat(QPrinter::PdfFormat);
+             printer->setOutputFileName(unwritable);
+             return printer;
+         },
+         "The printer did not accept the chart, so it was not printed."},
+    };
+    Form1& f = F();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        SetChartPrinterFactory(c.printer);
+        f.Command5->click();
+        EXPECT_EQ(messages, QStringList({c.message}));
+        EXPECT_TRUE(f.Command5->isEnabled());
+    }
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+}  // namespace

@@ -1,0 +1,460 @@
+// The Set Device window on simulated instruments: what it reads back, how
+// channel editing behaves, what SET sends (read from the simulator's
+// transcript) and what it reports, the shunt dialog, and a whole session from
+// Connect to a recorded run.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+
+#include "app/form1.h"
+#include "app/forms.h"
+#include "common/flexgrid.h"
+#include "common/function_codes.h"
+#include "common/tables.h"
+#include "common/vbcombo.h"
+#include "scanner_setup/dci_aci_set.h"
+#include "scanner_setup/set_dev.h"
+#include "support/record_helpers.h"
+#include "support/run_helpers.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SetDevTest : public RunTest {
+protected:
+    void TearDown() override {
+        visa::sim::setTranscript("");
+        RunTest::TearDown();
+    }
+
+    // Connects these list positions through the Connect window, then loads the
+    // Set Device window as the menu command does (hidden here).
+    Set_Dev& Open(const std::vector<int>& positions) {
+        ConnectPositions(positions);
+        messages.clear();
+        return forms::get<Set_Dev>();
+    }
+
+    // From now on every command the instruments receive goes to a transcript.
+    void StartTranscript() {
+        transcript_ = dir.path() + QStringLiteral("/transcript.txt");
+        QFile::remove(transcript_);
+        visa::sim::setTranscript(transcript_.toStdString());
+    }
+
+    // The transcript lines of one instrument, without the serial number, up to
+    // (not including) the first query.
+    QStringList WrittenBefore(const QString& serial) {
+        QFile f(transcript_);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        QStringList lines;
+        for (const QByteArray& line : all.split('\n')) {
+            if (!line.startsWith((serial + QLatin1Char(' ')).toLatin1())) continue;
+            const QString command = QString::fromLatin1(line.mid(serial.size() + 1));
+            if (command.contains(QLatin1Char('?'))) break;
+            lines << command;
+        }
+        return lines;
+    }
+
+    // Answers the shunt dialog once it opens, with these texts and SET.
+    static void AnswerShunt(const QString& ohm, const QString& offset) {
+        WhenModal([ohm, offset](QWidget* w) {
+            auto* d = qobject_cast<DCI_ACI_SET*>(w);
+            ASSERT_NE(d, nullptr);
+            d->ohm_set->setText(ohm);
+            d->curr_set->setText(offset);
+            d->Command1->click();
+        });
+    }
+
+    QString transcript_;
+};
+
+TEST_F(SetDevTest, SetSendsEachChannelItsCommandsInOrder) {
+    InstallInstruments({10});
+    Set_Dev& w = Open({0});
+    ASSERT_EQ(w.CurrentDevice, 0);
+    w.Timer_Set->setText("0.5");
+    w.ch[0]->setText("4W,TEMP");
+    w.temp[0]->setText("PT100");
+    w.ch[1]->setText("DCV");
+    w.ch[2]->setText("TCOUPL");
+    w.temp[2]->setText("K");
+    AnswerShunt("100", "0.002");
+    w.ch[3]->setText("DCI");
+    EXPECT_EQ(w.ch[3]->toolTip(), "R=100, I= 0.002");
+    w.ch[4]->setText("NONE");
+    EXPECT_EQ(w.ch[5]->Text(), "NONE");  // locked as channel 1's sense pair
+    EXPECT_FALSE(w.ch[5]->isEnabled());
+    w.ch[6]->setText("PERIOD");
+    for (int i = 7; i < 10; ++i) w.ch[i]->setText("ACV");
+
+    StartTranscript();
+    w.Command1->click();
+    EXPECT_EQ(WrittenBefore("TB240001"),
+              (QStringList{"ROUTe:SCAN:TIMER 0.5", "rout:scan:func 1,\"TEMP\"", "SENSe:TEMP:RTD:TYPE PT100 ,@1",
+                           "SENSe:TEMP:TRAN FRTD ,@1", "rout:scan:func 2,\"VOLT\"", "rout:scan:func 3,\"TCO\"",
+                           "SENSe:TCOuple:TYPE K ,@3", "rout:scan:func 4,\"VOLT\"", "rout:scan:func 5,\"NONE\"",
+                           "rout:scan:func 7,\"PERIOD\"", "rout:scan:func 8,\"VOLT:AC\"",
+                           "rout:scan:func 9,\"VOLT:AC\"", "rout:scan:func 10,\"VOLT:AC\""}));
+    EXPECT_EQ(messages, QStringList{"Setting complete!"});
+    // The readback after SET keeps the current channel and the shunt values.
+    EXPECT_EQ(ChannelFunction[0][3], "DCI");
+    EXPECT_EQ(ChannelFunction[0][0], "4W,TEMP");
+    EXPECT_EQ(ChannelFunction[0][5], "NONE");
+    EXPECT_EQ(ShuntResistance[0][3], 100);
+    EXPECT_EQ(ShuntResistance[1][3], 1);  // another slot's channel keeps its own
+    EXPECT_EQ(instruments[0]->function(7), "PER");
+    EXPECT_EQ(instruments[0]->transducer(1), "FRTD");
+}
+
+// Four-wire channels read back: the upper-half partner becomes NONE whatever it reports.
+struct FourWireCase {
+    int card;
+    int channel;             // set on the instrument
+    const char* function;
+    const char* transducer;
+    int partner;             // channel whose code is checked too
+    const char* channelCode;
+    const char* partnerCode;
+};
+
+class FourWireReadback : public SetDevTest, public ::testing::WithParamInterface<FourWireCase> {};
+
+TEST_P(FourWireReadback, PartnersOfFourWireChannelsBecomeNone) {
+    const FourWireCase& c = GetParam();
+    InstallInstruments({c.card});
+    for (int k = 1; k <= c.card; ++k) instruments[0]->setFunction(k, "VOLT");
+    instruments[0]->setFunction(c.channel, c.function);
+    instruments[0]->setTransducer(c.channel, c.transducer);
+    Set_Dev& w = Open({0});
+    EXPECT_EQ(ChannelFunction[0][c.channel - 1], c.channelCode);
+    EXPECT_EQ(ChannelFunction[0][c.partner - 1], c.partnerCode);
+    EXPECT_EQ(w.ch[c.partner - 1]->Text(), c.partnerCode);
+    EXPECT_EQ(w.ChannelFunctionEdit[0][c.partner - 1], c.partnerCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, FourWireReadback,
+    ::testing::Values(FourWireCase{10, 2, "FRES", "RTD", 7, "4W", "NONE"},
+                      FourWireCase{10, 1, "TEMP", "FRTD", 6, "4W,TEMP", "NONE"},
+                      FourWireCase{10, 5, "TEMP", "RTD", 10, "TEMP", "DCV"},  // two-wire RTD: no pair
+                      FourWireCase{10, 8, "FRES", "RTD", 3, "NONE", "DCV"},   // upper half reporting FRES
+                      FourWireCase{20, 3, "TEMP", "FRTD", 13, "4W,TEMP", "NONE"},
+                      FourWireCase{20, 10, "FRES", "RTD", 20, "4W", "NONE"},
+                      FourWireCase{20, 6, "FRES", "RTD", 16, "4W", "NONE"},
+                      FourWireCase{20, 11, "FRES", "RTD", 1, "NONE", "DCV"},
+                      // An upper-half four-wire RTD has no pair above it and keeps its code.
+                      FourWireCase{20, 14, "TEMP", "FRTD", 4, "4W,TEMP", "DCV"}),
+    [](const auto& info) {
+        return "card" + std::to_string(info.param.card) + "ch" + std::to_string(info.param.channel) + "_" +
+               (std::string(info.param.transducer) == "FRTD" ? "FRTD" : info.param.function);
+    });
+
+TEST_F(SetDevTest, TheTimerGoesOutOnlyWithinItsRange) {
+    InstallInstruments({10});
+    const struct {
+        const char* text;
+        bool sent;
+    } cases[] = {{"0", true},      {"9999.998", true}, {" 2.5 ", true}, {"9999.999", false},
+                 {"-1", false},    {"abc", false},     {"", false},     {"1;*RST", false}};
+    Set_Dev& w = Open({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        instruments[0]->setScanTimer(0.75);
+        w.Timer_Set->setText(c.text);
+        EXPECT_EQ(w.TimerText[0], c.text);
+        StartTranscript();
+        messages.clear();
+        w.Command1->click();
+        const QStringList written = WrittenBefore("TB240001");
+        ASSERT_FALSE(written.isEmpty());
+        if (c.sent) {
+            EXPECT_EQ(written.front(), QStringLiteral("ROUTe:SCAN:TIMER ") + c.text);
+        } else {
+            EXPECT_FALSE(written.front().startsWith("ROUTe:SCAN:TIMER"));
+            // The readback shows the instrument's own timer again.
+            EXPECT_EQ(ScanTimer[0], "0.75");
+            EXPECT_EQ(w.Timer_Set->text(), "0.75");
+        }
+        EXPECT_EQ(messages, QStringList{"Setting complete!"});
+    }
+}
+
+TEST_F(SetDevTest, OnlyTheExactTextScanScansWithoutSteps) {
+    InstallInstruments({20, 10});
+    ConnectPositions({0, 1});
+    ScanModeCommand[1] = "SCAN:STEP";
+    Set_Dev& w = forms::get<Set_Dev>();
+    EXPECT_EQ(w.Combo_Scan_model->Text(), "SCAN");
+    w.Combo1_dev->setListIndex(1);
+    EXPECT_EQ(w.Combo_Scan_model->Text(), "STEP");  // as the shared table held it
+    const struct {
+        const char* shown;
+        const char* command;
+    } cases[] = {{"SCAN", "SCAN"}, {"scan", "SCAN:STEP"}, {"STEP", "SCAN:STEP"}, {"SCAN ", "SCAN:STEP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        w.Combo_Scan_model->setText(c.shown);
+        w.Command1->click();
+        EXPECT_EQ(ScanModeCommand[1], c.command);
+        EXPECT_EQ(ScanModeCommand[0], "SCAN");  // the other device keeps its own
+    }
+}
+
+TEST_F(SetDevTest, ASensorTypeStaysWhileItFitsTheFunctionElseTheFirstIsTaken) {
+    InstallInstruments({10});
+    Set_Dev& w = Open({0});
+    const struct {
+        const char* function;
+        const char* typed;   // typed into the sensor combo afterwards, if any
+        const char* shown;
+        int listed;
+        bool visible;
+    } steps[] = {
+        {"TEMP", "PT385", "PT385", 8, true},
+        {"TCOUPL", nullptr, "E", 7, true},  // PT385 is no thermocouple
+        {"TCOUPL ", nullptr, "", 0, false}, // only the exact code is a thermocouple
+        {"TCOUPL", "T", "T", 7, true},
+        {"TEMPX", nullptr, "PT100", 8, true},  // T is no RTD type
+        {"DCV", nullptr, "", 0, false},
+        {"4W,TEMP", nullptr, "PT100", 8, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.function);
+        w.ch[1]->setText(s.function);
+        if (s.typed) w.temp[1]->setText(s.typed);
+        EXPECT_EQ(!w.temp[1]->isHidden(), s.visible);
+        if (!s.visible) continue;
+        EXPECT_EQ(w.temp[1]->Text(), s.shown);
+        EXPECT_EQ(w.SensorType[0][1], s.shown);
+        EXPECT_EQ(w.temp[1]->ListCount(), s.listed);
+    }
+}
+
+TEST_F(SetDevTest, EachDeviceKeepsItsOwnSensorTypes) {
+    instruments[0]->setFunction(2, "TEMP");
+    instruments[0]->setRtdType(2, "PT385");
+    instruments[1]->setFunction(2, "TEMP");
+    instruments[1]->setRtdType(2, "NTCT");
+    Set_Dev& w = Open({0, 1});
+    EXPECT_EQ(w.temp[1]->Text(), "PT385");
+    StartTranscript();
+    w.Command1->click();
+    EXPECT_EQ(messages, QStringList{"Setting complete!"});
+    EXPECT_TRUE(WrittenBefore("TB240001").contains("SENSe:TEMP:RTD:TYPE PT385 ,@2"));
+    EXPECT_TRUE(WrittenBefore("TB240002").contains("SENSe:TEMP:RTD:TYPE NTCT ,@2"));
+    EXPECT_EQ(instruments[0]->rtdType(2), "PT385");
+    EXPECT_EQ(instruments[1]->rtdType(2), "NTCT");
+
+    // The shown device's sensor combo edits its own entry only.
+    w.Combo1_dev->setListIndex(1);
+    EXPECT_EQ(w.temp[1]->Text(), "NTCT");
+    w.temp[1]->setText("F100");
+    EXPECT_EQ(w.SensorType[1][1], "F100");
+    EXPECT_EQ(w.SensorType[0][1], "PT385");
+}
+
+TEST_F(SetDevTest, AChannelWhoseTextWouldChangeTheCommandIsNotSentAndNamed) {
+    InstallInstruments({10});
+    const struct {
+        const char* function;
+        const char* sensor;  // typed into the sensor combo, if any
+    } cases[] = {
+        {"DCV;*RST", nullptr},
+        {"\"VOLT\"", nullptr},
+        {"DCV\nROUT:SCAN", nullptr},
+        {"DCV\r", nullptr},
+        {"TEMP", "PT100;*RST"},
+        {"TCOUPL", "K\n*RST"},
+    };
+    Set_Dev& w = Open({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        w.ch[1]->setText(c.function);
+        if (c.sensor) w.temp[1]->setText(c.sensor);
+        w.ch[2]->setText("2W");
+        StartTranscript();
+        messages.clear();
+        w.Command1->click();
+        const QStringList written = WrittenBefore("TB240001");
+        for (const QString& line : written) EXPECT_FALSE(line.endsWith(",@2") || line.startsWith("rout:scan:func 2,")) << line.toStdString();
+        EXPECT_TRUE(written.contains("rout:scan:func 3,\"RES\""));  // the other channels still go out
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_NE(messages[0], "Setting complete!");
+        EXPECT_TRUE(messages[0].contains("TB240001 CH 2")) << messages[0].toStdString();
+        EXPECT_EQ(instruments[0]->function(2), "VOLT");
+    }
+}
+
+TEST_F(SetDevTest, ADeviceThatDropsOffDuringSetIsNamedInsteadOfSettingComplete) {
+    Set_Dev& w = Open({0, 1});
+    const int received = static_cast<int>(instruments[1]->commands().size());
+    instruments[1]->faults().dropAfterCommands = received + 3;
+    w.Command1->click();
+    EXPECT_EQ(messages.count("Device is disconnected !"), 1);
+    EXPECT_FALSE(messages.contains("Setting complete!"));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.back().contains("TB240002")) << messages.back().toStdString();
+    EXPECT_FALSE(messages.back().contains("TB240001"));
+    // The healthy device was written and read back in full.
+    EXPECT_EQ(instruments[0]->commands().back(), "rout:scan:func? 20");
+}
+
+TEST_F(SetDevTest, WithNoDeviceSelectedTheFieldsChangeNothingAndSetStillWritesEveryDevice) {
+    Set_Dev& w = Open({0, 1});
+    w.Combo1_dev->setText("TB24");  // typed: selects no entry
+    EXPECT_EQ(w.CurrentDevice, -1);
+    w.Timer_Set->setText("7");
+    w.Combo_Scan_model->setText("STEP");
+    w.ch[0]->setText("ACV");
+    EXPECT_EQ(w.TimerText[0], "0.5");
+    EXPECT_EQ(w.ScanMode[0], "SCAN");
+    EXPECT_EQ(w.ChannelFunctionEdit[0][0], "DCV");
+    StartTranscript();
+    w.Command1->click();
+    EXPECT_EQ(messages, QStringList{"Setting complete!"});
+    EXPECT_EQ(WrittenBefore("TB240001").front(), "ROUTe:SCAN:TIMER 0.5");
+    EXPECT_EQ(WrittenBefore("TB240002").front(), "ROUTe:SCAN:TIMER 0.5");
+    EXPECT_EQ(instruments[0]->function(1), "VOLT");
+}
+
+TEST_F(SetDevTest, TheShuntDialogReadsTheLeadingNumber) {
+    Open({0, 1});
+    const struct {
+        const char* ohm;
+        const char* offset;
+        double r, i;
+    } cases[] = {{"100", "0.002", 100, 0.002}, {"10k", "", 10, 0},     {"1,5", "abc", 1, 0},
+                 {"1 5", "-0.5", 15, -0.5},    {" 2.5E1", "1e-3", 25, 0.001}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ohm);
+        ShuntDevice = 1;
+        ShuntChannel = 4;
+        DCI_ACI_SET& d = forms::get<DCI_ACI_SET>();
+        d.ohm_set->setText(c.ohm);
+        d.curr_set->setText(c.offset);
+        d.Command1_Click();
+        EXPECT_FALSE(forms::isLoaded<DCI_ACI_SET>());
+        EXPECT_DOUBLE_EQ(ShuntResistance[1][4], c.r);
+        EXPECT_DOUBLE_EQ(CurrentOffset[1][4], c.i);
+    }
+    EXPECT_EQ(ShuntResistance[0][4], 1);  // the other device's channel of that number
+
+    // The dialog opens on the stored values; a resistance that is no positive number is refused.
+    DCI_ACI_SET& d = forms::get<DCI_ACI_SET>();
+    EXPECT_EQ(d.ohm_set->text(), "25");
+    EXPECT_EQ(d.curr_set->text(), "0.001");
+    messages.clear();
+    for (const char* bad : {"0", "-5", "abc", ""}) {
+        SCOPED_TRACE(bad);
+        d.ohm_set->setText(bad);
+        d.curr_set->setText("9");
+        d.Command1_Click();
+        EXPECT_TRUE(forms::isLoaded<DCI_ACI_SET>());
+        EXPECT_DOUBLE_EQ(ShuntResistance[1][4], 25);
+        EXPECT_DOUBLE_EQ(CurrentOffset[1][4], 0.001);
+    }
+    EXPECT_EQ(messages, QStringList(4, "Please key a number (>0)."));
+}
+
+TEST_F(SetDevTest, TheShuntDialogOpensOnlyForTheOperatorsCurrentChoice) {
+    Set_Dev& w = Open({0, 1});
+    // Shown by the device change: no dialog, the hint from the stored values.
+    ShuntResistance[1][2] = 47;
+    ChannelFunction[1][2] = "ACI";
+    instruments[1]->setFunction(3, "VOLT:AC");
+    w.Combo1_dev->setListIndex(1);
+    EXPECT_EQ(w.ch[2]->Text(), "ACI");
+    EXPECT_EQ(w.ch[2]->toolTip(), "R=47, I= 0");
+    // Typed letter by letter: the dialog opens at the third letter.
+    w.ch[4]->setText("D");
+    w.ch[4]->setText("DC");
+    AnswerShunt("3.3", "0");
+    w.ch[4]->setText("DCI");
+    EXPECT_EQ(ShuntDevice, 1);
+    EXPECT_EQ(ShuntChannel, 4);
+    EXPECT_DOUBLE_EQ(ShuntResistance[1][4], 3.3);
+    EXPECT_EQ(w.ch[4]->toolTip(), "R=3.3, I= 0");
+    w.ch[4]->setText("DCV");
+    EXPECT_EQ(w.ch[4]->toolTip(), "");
+}
+
+TEST_F(SetDevTest, TheGridAndCombosFollowTheCardSize) {
+    Set_Dev& w = Open({0, 1});
+    const int grid = w.Grid_Fun->x();
+    const int width = w.Grid_Fun->width();
+    // 20 channels: four columns; the combos over columns 1 and 3.
+    EXPECT_EQ(w.GridColumns, 4);
+    EXPECT_EQ(w.Grid_Fun->TextMatrix(0, 2), "CH 11");
+    EXPECT_FALSE(w.ch[19]->isHidden());
+    EXPECT_NEAR(w.ch[0]->x() - grid, width / 4, 1);
+    EXPECT_NEAR(w.ch[10]->x() - grid, 3 * width / 4, 1);
+    EXPECT_EQ(w.ch[0]->ListCount(), 12);
+    EXPECT_EQ(w.ch[10]->ListCount(), 10);  // no four-wire code in the upper half
+    // 10 channels: two columns, the upper combos hidden.
+    w.Combo1_dev->setListIndex(1);
+    EXPECT_EQ(w.GridColumns, 2);
+    EXPECT_EQ(w.Grid_Fun->TextMatrix(9, 0), "CH 10");
+    EXPECT_EQ(w.Grid_Fun->TextMatrix(0, 2), "");
+    EXPECT_TRUE(w.ch[10]->isHidden());
+    EXPECT_NEAR(w.ch[0]->x() - grid, width / 2, 1);
+    EXPECT_EQ(w.ch[4]->ListCount(), 12);
+    EXPECT_EQ(w.ch[5]->ListCount(), 10);
+    // 4W on channel 2 locks channel 7; DCV frees it, still showing NONE.
+    w.ch[1]->setText("4W");
+    EXPECT_FALSE(w.ch[6]->isEnabled());
+    EXPECT_EQ(w.ChannelFunctionEdit[1][6], "NONE");
+    w.ch[1]->setText("DCV");
+    EXPECT_TRUE(w.ch[6]->isEnabled());
+    EXPECT_EQ(w.ch[6]->Text(), "NONE");
+    for (VbCombo* c : w.ch) EXPECT_FALSE(c->accessibleName().isEmpty());
+    EXPECT_EQ(w.ch[0]->accessibleName(), "Ch 1 function");
+}
+
+TEST_F(SetDevTest, FourWireFromTheMenuThroughSetToARecordedRun) {
+    ConnectPositions({0, 1});
+    Form1& f = F();
+    messages.clear();
+    WhenModal([this](QWidget* w) {
+        auto* set = qobject_cast<Set_Dev*>(w);
+        ASSERT_NE(set, nullptr);
+        set->ch[0]->setText("4W");
+        StartTranscript();
+        set->Command1->click();
+        set->Command2->click();
+    });
+    f.set_sc->trigger();
+    EXPECT_FALSE(forms::isLoaded<Set_Dev>());
+    EXPECT_EQ(messages, QStringList{"Setting complete!"});
+    const QStringList written = WrittenBefore("TB240001");
+    EXPECT_TRUE(written.contains("rout:scan:func 1,\"FRES\""));
+    for (const QString& line : written) EXPECT_FALSE(line.startsWith("rout:scan:func 11,")) << line.toStdString();
+    EXPECT_EQ(ChannelFunction[0][10], "NONE");
+    // Relabelled once the window closed.
+    EXPECT_EQ(f.MSFlexGrid1[0]->TextMatrix(0, 0), "CH 1(4W)");
+    EXPECT_EQ(f.MSFlexGrid1[0]->TextMatrix(2, 0), "CH 11(NONE)");
+
+    DeviceDatabase[0] = QStringLiteral("Record1");
+    SetCount(true, "2");
+    SetInterval(true, QTime(0, 0, 1));
+    messages.clear();
+    Start();
+    EXPECT_EQ(messages, QStringList{"End of Job."});
+    const QStringList rows = SqliteShell(DbFolder() + "/Record1.mdb", "select Ch1, Ch11, Ch12 from DATA order by rowid");
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString& row : rows) {
+        const QStringList fields = row.split(QLatin1Char('|'));
+        EXPECT_NEAR(fields[0].toDouble(), 99.95, 0.1);  // the four-wire resistance
+        EXPECT_EQ(fields[1], " ");
+        EXPECT_NE(fields[2], " ");
+    }
+}
+
+}  // namespace
