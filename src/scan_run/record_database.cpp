@@ -54,19 +54,15 @@ std::string RecordFileArg(const QString& path) { return QFile::encodeName(path).
 
 std::optional<QString> RecordWriteProblem(const QString& path) {
     const QFileInfo file(path);
-    if (!file.exists()) {
-        const QFileInfo folder(file.absolutePath());
-        if (!folder.isDir()) return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
-        if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
-            return QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(folder.filePath()));
-        return std::nullopt;
-    }
+    // A new record is made in the folder, and every write puts its journal there.
+    const QString folder = file.absolutePath();
+    if (!QFileInfo(folder).isDir()) return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(folder));
+    if (!file.exists()) return std::nullopt;
     try {
         auto db = recorddb::engine().OpenDatabase(RecordFileArg(path));
         if (const auto problem = db->writeProblem()) return QString::fromStdString(*problem);
-        // The journal is made beside the file at every write.
-        if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0)
-            return QStringLiteral("its folder cannot be written");
         const std::vector<std::string> have = db->fieldNames(kRecordTable);
         for (const QString& need : RecordFieldNames()) {
             const bool found = std::any_of(have.begin(), have.end(), [&](const std::string& f) {
