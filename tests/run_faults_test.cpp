@@ -191,6 +191,23 @@ TEST_F(RunFaults, AMeterSilentFromTheStartEndsTheStartWithOneMessage) {
     EXPECT_TRUE(F().Connected_to_Instrument->isEnabled());
 }
 
+// "fetch?" returns every reading since the start: Stop during a scan-count
+// run keeps what each meter took, the second one's as well as the first's.
+TEST_F(RunFaults, StopDuringAScanCountRunStoresWhatEveryMeterTook) {
+    TwoRecordingMeters();
+    SetCount(true, QStringLiteral("200"));
+    for (auto* in : instruments) in->setScanTimer(1);
+    script.At(15000, [this] { F().Command4_Click(); });
+    Start();
+    EXPECT_EQ(messages, QStringList{kEnd});
+    EXPECT_LT(script.elapsedMs(), 16000);
+    // About one sweep a second for 15 s; far short of 200 readings each.
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_GE(F().run().RowCount[static_cast<std::size_t>(slot)], 10) << slot;
+        ExpectSoundRecord(slot);
+    }
+}
+
 TEST_F(RunFaults, AScanStateWithoutANumberIsAFailedPoll) {
     struct Case {
         const char* name;
