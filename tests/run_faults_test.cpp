@@ -12,6 +12,7 @@
 
 #include "app/form1.h"
 #include "app/forms.h"
+#include "common/flexgrid.h"
 #include "instrument_link/transport.h"
 #include "scan_run/form4.h"
 #include "scan_run/scan_fetch.h"
@@ -206,6 +207,30 @@ TEST_F(RunFaults, StopDuringAScanCountRunStoresWhatEveryMeterTook) {
         EXPECT_GE(F().run().RowCount[static_cast<std::size_t>(slot)], 10) << slot;
         ExpectSoundRecord(slot);
     }
+}
+
+// A meter whose channels are all current channels is asked nothing at Start:
+// an error left over from another device's readback at Connect is no error
+// of its own, and must not leave it out of the run.
+TEST_F(RunFaults, AnEarlierErrorDoesNotLeaveAMeterOfCurrentChannelsOutOfTheRun) {
+    InstallInstruments({10, 10});
+    // Found and chosen in the Connect window, silent from its readback on.
+    instruments[1]->faults().silentAfterCommands = 17;
+    ConnectPositions({0, 1});
+    ASSERT_EQ(DeviceCount, 2);
+    ASSERT_EQ(messages, QStringList{kLost});
+    instruments[1]->faults().silentAfterCommands = -1;  // the cable is back
+    for (int c = 0; c < 10; ++c) ChannelFunction[DeviceIndex[0]][c] = QStringLiteral("DCI");
+    ASSERT_TRUE(F().Command3->isEnabled());
+    SetCount(true, QStringLiteral("10"));
+    SetInterval(false);
+    messages.clear();
+    Start();
+    EXPECT_EQ(messages, QStringList{kEnd});
+    EXPECT_EQ(F().run().ActiveCount[0], 10);
+    EXPECT_EQ(F().run().RowCount[0], 1);
+    EXPECT_GE(F().run().RowCount[1], 1);
+    EXPECT_EQ(F().MSFlexGrid1[0]->TextMatrix(0, 0), QStringLiteral("CH 1(DCI)"));
 }
 
 TEST_F(RunFaults, AScanStateWithoutANumberIsAFailedPoll) {

@@ -304,6 +304,10 @@ void ScanRun::RunPasses() {
 // ---- channel functions and labels ----
 
 void ScanRun::ReadChannelFunctions(const std::int16_t& slot) {
+    // The labels judge the device by the status its readback leaves; a
+    // device of current channels only is asked nothing, and an error left by
+    // another device must not count as its own.
+    VisaStatus = VI_SUCCESS;
     const int li = ListPositionOf(slot);
     if (li < 0) return;
     const int n = ChannelCount[li];
