@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTime>
 #include <algorithm>
 
@@ -531,6 +532,30 @@ TEST_F(SetDevTest, TheGridAndCombosFollowTheCardSize) {
     EXPECT_EQ(w.ch[6]->Text(), "NONE");
     for (VbCombo* c : w.ch) EXPECT_FALSE(c->accessibleName().isEmpty());
     EXPECT_EQ(w.ch[0]->accessibleName(), "Ch 1 function");
+}
+
+// The grid only holds the channel labels: Tab goes from the device list
+// through the channel combos in channel order to SET and EXIT.
+TEST_F(SetDevTest, TabReachesEveryChannelComboAndTheButtons) {
+    InstallInstruments({20});
+    AllChannels(instruments[0], "VOLT");
+    Set_Dev& w = Open({0});
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    w.ch[1]->setText("TEMP");
+    w.Combo1_dev->setFocus();
+    QStringList order;
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+        QWidget* at = QApplication::focusWidget();
+        order << at->objectName();
+        if (at == w.Command2) break;
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    QStringList expected{"Combo1_dev", "ch_0", "ch_1", "temp_1"};
+    for (int i = 2; i < 20; ++i) expected << QStringLiteral("ch_%1").arg(i);
+    expected << "Combo_Scan_model" << "Timer_Set" << "Command1" << "Command2";
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(SetDevTest, FourWireFromTheMenuThroughSetToARecordedRun) {
