@@ -294,13 +294,20 @@ TEST_F(RecordDraw, AFileThatIsNoRecordIsRefusedUntouched) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a record");
     }
-    const QByteArray before = FileBytes(InDb("Record5.mdb"));
-    Choose("Record5.mdb");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Record5.mdb"));
-    Draw().Command1->click();
-    EXPECT_EQ(messages.size(), 2);
-    EXPECT_EQ(FileBytes(InDb("Record5.mdb")), before);
+    // A table DATA of another program: numbered out of place, but no record's fields.
+    SqliteShell(InDb("Record7.mdb"), "create table DATA (NUM text, CH1 text); insert into DATA values ('5', '1')");
+    for (const QString name : {"Record5.mdb", "Record7.mdb"}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.clear();
+        const QByteArray before = FileBytes(InDb(name));
+        Choose(name);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(name));
+        Draw().Command1->click();
+        EXPECT_EQ(messages.size(), 2);
+        EXPECT_EQ(FileBytes(InDb(name)), before);
+        EXPECT_TRUE(Draw().draw_pic->Drawn().empty());
+    }
 }
 
 TEST_F(RecordDraw, TracesPileUpInTheirColoursUntilClean) {
