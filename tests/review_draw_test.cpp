@@ -363,6 +363,8 @@ TEST_F(RecordDraw, DuringAPlotDrawListAndSliderDoNothingAndExitEndsItFirst) {
         ASSERT_TRUE(d.Plotting());
         d.Command1->click();
         d.Combo_record->setListIndex(1);  // Record2: not opened now
+        // The list keeps showing the record whose count and mode are shown.
+        EXPECT_EQ(d.Combo_record->Text(), "Record1.mdb");
         d.Slider1->setValue(7);
         EXPECT_EQ(d.show_value->text(), "");
         EXPECT_EQ(d.Data_RecordCount->text(), "50");

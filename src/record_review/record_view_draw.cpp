@@ -237,7 +237,11 @@ bool Record_View_Draw::OpenRecordTable(const QString& path) {
 }
 
 void Record_View_Draw::Combo_record_Click() {
-    if (m_plotting) return;  // the running plot keeps its record
+    if (m_plotting) {
+        // The running plot keeps its record, and the list keeps showing it.
+        Combo_record->setText(m_plotRecordText);
+        return;
+    }
     const std::optional<QString> path = RecordPathOfCombo();
     if (!path || !OpenRecordTable(*path)) return;
     long long n = 0;
@@ -337,6 +341,7 @@ void Record_View_Draw::Command1_Click() {
     if (!path || !OpenRecordTable(*path)) return;
     RecPath = *path;
     DrawChan = Combo_chan->Text();
+    m_plotRecordText = Combo_record->Text();
     DrawRecordChannel();
     if (m_unloadAfterPlot) {
         CloseRecord();
