@@ -7,8 +7,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
+#include <climits>
 #include <cmath>
 
 #include "app/forms.h"
@@ -263,6 +266,33 @@ TEST_F(RecordDraw, TheCursorShowsTheStoredTextOfTheSampleOfTheLastDraw) {
     EXPECT_TRUE(d.Slider1->isEnabled());
     EXPECT_EQ(d.Text1->text(), "151");
     EXPECT_EQ(d.show_value->text(), "");
+}
+
+// Whether a line edit shows its whole text without scrolling it.
+bool ShowsWholeText(const QLineEdit* e) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    const int lineEditMargin = 2;  // each side of the text inside the contents
+    return QFontMetrics(e->font()).horizontalAdvance(e->text()) < r.width() - 2 * lineEditMargin;
+}
+
+TEST_F(RecordDraw, TheSampleNumberOfALongRecordIsShownWhole) {
+    WriteRecordFile(InDb("Record1.mdb"), NumberedRows(25001));
+    Record_View_Draw& d = Draw();
+    Choose("Record1.mdb");
+    d.draw_start->setText("20000");
+    d.draw_stop->setText("25001");
+    d.Command1->click();
+    d.Slider1->setValue(25001);
+    ASSERT_EQ(d.Text1->text(), "25001");
+    EXPECT_TRUE(ShowsWholeText(d.Text1));
+    // The slider's largest position too.
+    d.Text1->setText(QString::number(INT_MAX));
+    EXPECT_TRUE(ShowsWholeText(d.Text1));
 }
 
 TEST_F(RecordDraw, ATypedNameOutsideTheDbFolderOrOfNoFileOpensNothing) {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -170,6 +171,14 @@ Record_View_Draw::Record_View_Draw() {
     Slider1->setEnabled(false);
     Text1 = new QLineEdit(QStringLiteral("1"), this);
     Place(Text1, "Text1", QStringLiteral("Sample number"), 360, 8160, 375, 285);
+    {
+        // The box was sized for three digits; a sample number can have ten.
+        QStyleOptionFrame opt;
+        opt.initFrom(Text1);
+        const int frame = Text1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, Text1);
+        const int need = QFontMetrics(Text1->font()).horizontalAdvance(QString::number(INT_MAX)) + 2 * frame + 8;
+        if (Text1->width() < need) Text1->resize(need, Text1->height());
+    }
     {
         QPalette p = Text1->palette();
         p.setColor(QPalette::Base, VbToQColor(VbButtonFace));
