@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app/forms.h"
+#include "common/box_label.h"
 #include "common/color_dialog.h"
 #include "common/dialogs.h"
 #include "common/fit_caption.h"
@@ -98,6 +99,8 @@ Record_View_Draw::Record_View_Draw() {
     Combo_chan = new VbCombo(Frame1);
     Place(Combo_chan, "Combo_chan", QStringLiteral("Channel"), 3840, 240, 3495, 315);
     Combo_chan->setText(QStringLiteral("Please chocice a channel."));
+    LabelBox(Combo_record, QStringLiteral("Record"));
+    LabelBox(Combo_chan, QStringLiteral("Channel"));
 
     auto label = [this](const char* name, const QString& text, double l, double t, double w, double h) {
         auto* lb = new QLabel(text, Frame1);
