@@ -1,24 +1,38 @@
 // Every control a screen reader can reach has a name it can speak: picture
 // buttons by their purpose, tick boxes by what they tick, boxes and grids by
 // their caption or role; hidden tabs are not reported as showing.
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "app/form1.h"
 #include "app/forms.h"
+#include "common/tables.h"
+#include "common/vbcombo.h"
 #include "instrument_link/connect_window.h"
 #include "live_display/about_form.h"
 #include "live_display/data_table.h"
 #include "live_display/form2.h"
 #include "live_display/form3.h"
+#include "record_review/record_view_draw.h"
+#include "record_review/record_view_form.h"
 #include "scan_run/db_set.h"
 #include "scan_run/form4.h"
+#include "scanner_setup/dci_aci_set.h"
+#include "scanner_setup/set_dev.h"
 #include "support/link_helpers.h"
+#include "support/record_helpers.h"
 
 namespace {
 
@@ -37,30 +51,100 @@ bool IsControlRole(QAccessible::Role r) {
     case QAccessible::PageTab:
     case QAccessible::Graphic:
     case QAccessible::MenuItem:
+    case QAccessible::Grouping:
         return true;
     default:
         return false;
     }
 }
 
-// "What it is: why it fails" for every showing control without a speakable name.
-void CollectUnnamed(QAccessibleInterface* node, QStringList& out) {
-    if (!node || node->state().invisible) return;
-    const QWidget* w = qobject_cast<const QWidget*>(node->object());
-    const QString objectName = w ? w->objectName() : QString();
-    const bool ours = !objectName.isEmpty() && !objectName.startsWith(QLatin1String("qt_"));
-    if (IsControlRole(node->role()) || ours) {
-        const QString name = node->text(QAccessible::Name).trimmed();
-        const QString what = QStringLiteral("%1 (role %2)").arg(objectName).arg(int(node->role()));
-        if (name.isEmpty()) out << what + QStringLiteral(": no name");
-        else if (ours && name == objectName && name.contains(QRegularExpression(QStringLiteral("[0-9_]"))))
-            out << what + QStringLiteral(": internal name");
+// One window's accessibility tree, walked as a screen reader walks it.
+class TreeCheck {
+public:
+    explicit TreeCheck(QWidget* window) : window_(window) {
+        for (const QObject* o : window->findChildren<QObject*>())
+            if (!o->objectName().isEmpty() && !o->objectName().startsWith(QLatin1String("qt_")))
+                objectNames_ << o->objectName();
     }
+
+    // "What it is: why it fails" for every fault found.
+    QStringList Faults() {
+        QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window_);
+        if (top->text(QAccessible::Name).trimmed().isEmpty()) faults_ << QStringLiteral("the window: no name");
+        Walk(top);
+        // Every showing control must also be found from the window down.
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            if (!w->isVisible() || reached_.contains(w)) continue;
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+            if (node && IsControlRole(node->role()) && !InsideReachedItemView(w))
+                faults_ << Describe(node) + QStringLiteral(": not in the tree");
+        }
+        return faults_;
+    }
+
+private:
     // The parts of a combo box, a grid or a list speak for themselves.
-    const QAccessible::Role r = node->role();
-    if (r == QAccessible::ComboBox || r == QAccessible::Table || r == QAccessible::List) return;
-    for (int i = 0; i < node->childCount(); ++i) CollectUnnamed(node->child(i), out);
-}
+    bool InsideReachedItemView(const QWidget* w) const {
+        for (const QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget())
+            if (reached_.contains(p) && (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QComboBox*>(p)))
+                return true;
+        return false;
+    }
+
+    QString Describe(QAccessibleInterface* node) const {
+        const QObject* o = node->object();
+        const QString what = o && !o->objectName().isEmpty() ? o->objectName()
+                             : o ? QString::fromLatin1(o->metaObject()->className())
+                                 : QStringLiteral("\"%1\"").arg(node->text(QAccessible::Name));
+        return QStringLiteral("%1 (role %2)").arg(what).arg(int(node->role()));
+    }
+
+    // A name a screen reader should never speak: the program's own names of its controls.
+    bool Internal(const QString& name) const {
+        static const QRegularExpression controlName(QStringLiteral(
+            "^(Command|Combo|Text|Label|Check|Option|List|Picture|Frame|Image|MSFlexGrid|SSTab|Slider|Grid|Form)[_0-9]*[0-9]$"));
+        static const QRegularExpression identifier(QStringLiteral("[0-9_]"));
+        return (objectNames_.contains(name) && name.contains(identifier)) || controlName.match(name).hasMatch();
+    }
+
+    // What a screen reader says a control is. A combo box's own name here is
+    // its text, so what it is for comes only from a label naming it.
+    static QString SpokenName(QAccessibleInterface* node) {
+        if (node->role() != QAccessible::ComboBox) return node->text(QAccessible::Name).trimmed();
+        QStringList labels;
+        for (const auto& [label, relation] : node->relations(QAccessible::Label))
+            if (qobject_cast<QLabel*>(label->object())) labels << label->text(QAccessible::Name).trimmed();
+        return labels.join(QLatin1Char(' ')).trimmed();
+    }
+
+    void Walk(QAccessibleInterface* node) {
+        if (!node || node->state().invisible) return;
+        auto* w = qobject_cast<QWidget*>(node->object());
+        if (w) reached_.insert(w);
+        const bool ours = w && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+        const QAccessible::Role r = node->role();
+        if (IsControlRole(r) || ours) {
+            const QString name = SpokenName(node);
+            if (name.isEmpty()) faults_ << Describe(node) + QStringLiteral(": no name");
+            else if (Internal(name)) faults_ << Describe(node) + QStringLiteral(": internal name ") + name;
+        }
+        if (r == QAccessible::PageTabList) {
+            // Hidden tabs are not reported as showing.
+            if (auto* bar = qobject_cast<QTabBar*>(node->object()))
+                for (int i = 0; i < node->childCount() && i < bar->count(); ++i)
+                    if (node->child(i)->state().invisible != !bar->isTabVisible(i))
+                        faults_ << QStringLiteral("tab %1 of %2: shown as %3").arg(i).arg(Describe(node),
+                                       bar->isTabVisible(i) ? QStringLiteral("hidden") : QStringLiteral("showing"));
+        }
+        if (r == QAccessible::ComboBox || r == QAccessible::Table || r == QAccessible::List) return;
+        for (int i = 0; i < node->childCount(); ++i) Walk(node->child(i));
+    }
+
+    QWidget* window_;
+    QSet<QString> objectNames_;
+    QSet<const QWidget*> reached_;
+    QStringList faults_;
+};
 
 QAccessibleInterface* TabsOf(QTabWidget* tabs) {
     QAccessibleInterface* widget = QAccessible::queryAccessibleInterface(tabs);
@@ -100,25 +184,80 @@ TEST_F(Accessibility, PictureButtonsAreNamedByTheirPurposeAndKeepOnlyTheirOwnHin
     EXPECT_TRUE(settings.Command3->toolTip().isEmpty());
 }
 
+// Every window of the program, each with something in it once instruments
+// are connected and a record exists.
+struct Window {
+    const char* name;
+    std::function<QWidget*(bool connected)> open;
+    std::function<void()> unload;
+};
+
+template <class W> Window Entry(const char* name, std::function<void(W&)> fill = {}) {
+    return {name,
+            [fill](bool connected) {
+                W& w = forms::get<W>();
+                if (connected && fill) fill(w);
+                return static_cast<QWidget*>(&w);
+            },
+            [] { forms::unload<W>(); }};
+}
+
 TEST_F(Accessibility, EveryShowingControlOfEveryWindowHasASpeakableName) {
-    ConnectPositions({0, 1});
+    const std::vector<Window> windows = {
+        {"Form1", [this](bool) { return static_cast<QWidget*>(&F()); }, [] {}},
+        Entry<Form2>("Form2"),
+        Entry<Form3>("Form3"),
+        Entry<Form4>("Form4"),
+        Entry<Set_Dev>("Set_Dev"),
+        Entry<DCI_ACI_SET>("DCI_ACI_SET"),
+        Entry<DB_SET>("DB_SET"),
+        Entry<DATA_Table>("DATA_Table"),
+        Entry<about_form>("about_form"),
+        Entry<Record_View_Form>("Record_View_Form",
+                                [](Record_View_Form& v) {
+                                    v.List1->setCurrentRow(0);
+                                    v.Command2->click();  // Open: a page in the grid
+                                }),
+        Entry<Record_View_Draw>("Record_View_Draw",
+                                [](Record_View_Draw& d) {
+                                    d.Combo_record->setListIndex(0);
+                                    d.Combo_chan->setListIndex(0);
+                                    d.Command1->click();  // Draw: the plot and its slider
+                                }),
+        // Last: its load searches the buses, which the other windows would see.
+        Entry<Connect>("Connect"),
+    };
+    // The only hints the program gives: the main window's five named buttons.
+    const QStringList hinted = {"Command3", "Command4", "Command6", "Command7", "Command5"};
+
     F().show();
-    std::vector<QWidget*> windows = {&F()};
-    windows.push_back(&forms::get<Connect>());
-    windows.push_back(&forms::get<Form3>());
-    windows.push_back(&forms::get<Form2>());
-    windows.push_back(&forms::get<Form4>());
-    windows.push_back(&forms::get<DB_SET>());
-    windows.push_back(&forms::get<DATA_Table>());
-    windows.push_back(&forms::get<about_form>());
-    for (QWidget* w : windows) {
-        SCOPED_TRACE(w->metaObject()->className());
-        w->show();
-        QStringList unnamed;
-        CollectUnnamed(QAccessible::queryAccessibleInterface(w), unnamed);
-        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join("; ").toStdString();
-        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty());
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected ? "two instruments and a record" : "no instrument");
+        if (connected) {
+            for (const Window& entry : windows) entry.unload();
+            ConnectPositions({0, 1});
+            std::vector<std::vector<std::optional<std::string>>> rows;
+            for (int n = 1; n <= 3; ++n) {
+                std::vector<std::optional<std::string>> r{std::to_string(n), std::string("2026/01/02 03:04:05")};
+                for (int c = 1; c <= 20; ++c) r.emplace_back(std::to_string(n * c));
+                rows.push_back(std::move(r));
+            }
+            WriteRecordRows(DbFolder() + QStringLiteral("/Record1.mdb"), rows);
+        }
+        for (const Window& entry : windows) {
+            SCOPED_TRACE(entry.name);
+            QWidget* w = entry.open(connected);
+            ASSERT_NE(w, nullptr);
+            w->show();
+            const QStringList faults = TreeCheck(w).Faults();
+            EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+            for (const QWidget* c : w->findChildren<QWidget*>())
+                if (!c->toolTip().isEmpty())
+                    EXPECT_TRUE(w == &F() && hinted.contains(c->objectName()))
+                        << c->objectName().toStdString() << " hints " << c->toolTip().toStdString();
+        }
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
 TEST_F(Accessibility, TheConnectWindowsTickBoxesAreNamedByTheirInstrumentsSerial) {

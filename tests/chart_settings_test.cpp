@@ -1,7 +1,9 @@
 // The chart settings window: one channel's colour, division and offset at a
 // time, stored as typed, and put in normal form whenever the window closes.
 #include <QAction>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "app/forms.h"
 #include "common/flexgrid.h"
 #include "common/tables.h"
+#include "common/twips.h"
 #include "common/vbcombo.h"
 #include "instrument_link/connect_window.h"
 #include "live_display/form3.h"
@@ -51,6 +54,46 @@ protected:
         return forms::get<Form3>();
     }
 };
+
+TEST_F(ChartSettings, TheWindowCarriesItsDesignTextsInTheirPlaces) {
+    F();
+    Form3& w = forms::get<Form3>();  // no device connected: the design as it stands
+    EXPECT_EQ(w.size(), QSize(Tw(4785), Tw(3360)));
+    struct Control {
+        QWidget* widget;
+        QString text;
+        QRect twips;  // left, top, width, height
+        bool sized;   // captions may grow to fit our font
+    };
+    const std::vector<Control> controls = {
+        {w.Label1, "Device", {120, 120, 855, 255}, false},
+        {w.Combo_dev, "", {1080, 120, 3615, 315}, true},
+        {w.Label2, "Channal", {120, 600, 735, 255}, false},
+        {w.Combo_chan, "Combo1", {1080, 600, 3615, 315}, true},
+        {w.Label3, "Color", {120, 1080, 855, 255}, false},
+        {w.color_text, "", {1080, 1080, 3015, 375}, true},
+        {w.Command3, "", {4200, 1080, 510, 450}, true},
+        {w.Label4, "Division", {120, 1560, 855, 255}, false},
+        {w.division_text, "1", {1080, 1560, 3615, 405}, true},
+        {w.Label5, "offset", {120, 2040, 855, 255}, false},
+        {w.offset_text, "0", {1080, 2040, 3615, 375}, true},
+        {w.Command1, "OK", {120, 2760, 4575, 375}, true},
+        {w.Combo_db, "1Please choice a datebase", {720, 4200, 3615, 315}, true},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.widget->objectName().toStdString() + " " + c.text.toStdString());
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(c.widget)) text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(c.widget)) text = b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(c.widget)) text = e->text();
+        else if (auto* v = qobject_cast<VbCombo*>(c.widget)) text = v->Text();
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(c.widget->pos(), QPoint(Tw(c.twips.x()), Tw(c.twips.y())));
+        if (c.sized) EXPECT_EQ(c.widget->size(), QSize(Tw(c.twips.width()), Tw(c.twips.height())));
+    }
+    EXPECT_TRUE(w.Combo_db->isHidden());
+    EXPECT_EQ(w.Command3->icon().availableSizes().value(0), QSize(32, 32));
+}
 
 TEST_F(ChartSettings, ChoosingADeviceListsItsChannelsAndShowsChannelOne) {
     F();

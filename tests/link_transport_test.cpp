@@ -224,3 +224,34 @@ TEST_F(LinkTest, NestedSequencesForgetFailuresOnlyWhenTheOutermostEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that refuses writes (cable pulled) is told once per sequence and
+// costs no further write; outside a sequence only a failed read is acted on.
+TEST_F(LinkTest, ARefusedWriteInASequenceIsToldOnceAndEndsTrafficToTheDevice) {
+    OpenSessions();
+    instruments[0]->faults().dropAfterCommands = 0;
+    const std::int16_t dropped = 0;
+    {
+        QString plain = QStringLiteral("rout:SCAN");
+        EXPECT_TRUE(Failed(SendCommand(plain, dropped)));
+        EXPECT_TRUE(messages.isEmpty());
+    }
+    {
+        CommandSequence sequence;
+        for (int k = 1; k <= 4; ++k) {
+            QString command = QStringLiteral("rout:scan:func %1,\"VOLT\"").arg(k);
+            EXPECT_TRUE(Failed(SendCommand(command, dropped)));
+        }
+        EXPECT_TRUE(CommandSequence::DeviceFailed(dropped));
+        EXPECT_EQ(messages.size(), 1);
+        QString query = QStringLiteral("ROUTe:SCAN:TIMER?");
+        EXPECT_TRUE(Failed(SendCommand(query, dropped)));
+        EXPECT_TRUE(CommandSequence::DeviceFailed(dropped));
+    }
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Device is disconnected !")});
+    EXPECT_EQ(F().run().StopFlag, True_);
+}
+
+}  // namespace

@@ -795,4 +795,164 @@ TEST(RecordDbSequence, PositionsFollowRowOrderAfterDeletes) {
     EXPECT_EQ(db->countOutOfSequence("DATA", "NUM"), 0);
 }
 
+
+// ---------------------------------------------------------------- reading by position
+
+// Rows appended with the given NUM texts, then the rows of the given rowids
+// deleted behind the engine's back, so rowids can start late or have holes.
+void layRows(const std::string& path, const std::vector<std::optional<std::string>>& nums,
+             const std::vector<int>& deletedRowids) {
+    {
+        auto db = recorddb::engine().OpenDatabase(path);
+        appendNums(*db, nums);
+        db->Close();
+    }
+    for (int r : deletedRowids) rawExec(path, "delete from DATA where rowid=" + std::to_string(r));
+}
+
+struct LayoutCase {
+    const char* name;
+    std::vector<std::optional<std::string>> nums;
+    std::vector<int> deleted;
+    long long outOfSequence, count, minRowid, maxRowid;
+    std::vector<long long> rowids;
+};
+
+TEST(RecordDbSequence, CheckFindsCountRowidBoundsAndPositionsWhateverTheRowidLayout) {
+    const std::vector<LayoutCase> cases = {
+        {"empty", {}, {}, 0, 0, 0, 0, {}},
+        {"clean", {"1", "2", "3"}, {}, 0, 3, 1, 3, {1, 2, 3}},
+        {"numbers off", {"5", "6", "9"}, {}, 3, 3, 1, 3, {1, 2, 3}},
+        {"null and no number", {"1", std::nullopt, "x"}, {}, 2, 3, 1, 3, {1, 2, 3}},
+        {"first rowid gone", {"x", "1", "2"}, {1}, 0, 2, 2, 3, {2, 3}},
+        {"hole, numbered by position", {"1", "x", "2", "3"}, {2}, 0, 3, 1, 4, {1, 3, 4}},
+        {"hole, numbered by rowid", {"1", "x", "3", "4"}, {2}, 2, 3, 1, 4, {1, 3, 4}},
+        {"every row gone", {"1", "2"}, {1, 2}, 0, 0, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.file("r.mdb");
+        makeRecord(path);
+        layRows(path, c.nums, c.deleted);
+        const std::string before = readBytes(path);
+        auto db = recorddb::engine().OpenDatabase(path);
+        const auto got = db->checkSequence("data", "num");
+        EXPECT_EQ(got.outOfSequence, c.outOfSequence);
+        EXPECT_EQ(got.count, c.count);
+        EXPECT_EQ(got.minRowid, c.minRowid);
+        EXPECT_EQ(got.maxRowid, c.maxRowid);
+        // The older check agrees.
+        EXPECT_EQ(db->countOutOfSequence("DATA", "NUM"), c.outOfSequence);
+        EXPECT_EQ(db->readRowids("DATA"), c.rowids);
+        db->Close();
+        EXPECT_EQ(readBytes(path), before);  // looking writes nothing
+    }
+}
+
+TEST_F(RecordFile, RowidRangeReadsTheNamedFieldsOfTheRowsInRangeInOrder) {
+    {
+        auto db = open();
+        auto rs = db->openRecordset("DATA");
+        for (int i = 1; i <= 5; ++i) {
+            rs->AddNew();
+            rs->setField("NUM", std::to_string(i));
+            rs->setField("Time", "t" + std::to_string(i));
+            if (i != 2) rs->setField("Ch2", "v" + std::to_string(i));  // row 2: Null
+            rs->Update();
+        }
+        db->Close();
+    }
+    rawExec(path, "delete from DATA where rowid=4");
+    auto db = open();
+    // Asked in any order and case; the file's Null stays Null.
+    const std::vector<std::string> fields{"ch2", "num", "TIME"};
+    struct Range {
+        long long from, to;
+        std::vector<Values> rows;
+    };
+    const Values r1{"v1", "1", "t1"}, r2{std::nullopt, "2", "t2"}, r3{"v3", "3", "t3"}, r5{"v5", "5", "t5"};
+    for (const Range& c : std::vector<Range>{{1, 5, {r1, r2, r3, r5}},
+                                            {2, 3, {r2, r3}},
+                                            {3, 4, {r3}},  // the deleted row is not made up
+                                            {5, 5, {r5}},
+                                            {-7, 1, {r1}},
+                                            {5, 99, {r5}},
+                                            {6, 9, {}},
+                                            {3, 2, {}}}) {
+        SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+        EXPECT_EQ(db->readRowidRange("data", fields, c.from, c.to), c.rows);
+    }
+    EXPECT_THROW(db->readRowidRange("DATA", {"NUM", "Ch21"}, 1, 5), Error);
+    EXPECT_THROW(db->readRowidRange("DATA", {}, 1, 5), Error);
+    EXPECT_THROW(db->readRowidRange("DATA", {"NUM; drop table DATA"}, 1, 5), Error);
+    EXPECT_THROW(db->readRowids("OTHER"), Error);
+    db->Close();
+    EXPECT_THROW(db->readRowidRange("DATA", fields, 1, 5), Error);
+    EXPECT_THROW(db->readRowids("DATA"), Error);
+    EXPECT_THROW(db->checkSequence("DATA", "NUM"), Error);
+}
+
+// A plain SQLite connection without a busy wait: it fails at once when the
+// file is held.
+int rawTry(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return -1;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+}
+
+std::uint32_t headerCounter(const std::string& path) {
+    const std::string b = readBytes(path);
+    if (b.size() < 28) return 0;
+    auto u = [&](int i) { return std::uint32_t(static_cast<unsigned char>(b[std::size_t(i)])); };
+    return (u(24) << 24) | (u(25) << 16) | (u(26) << 8) | u(27);
+}
+
+TEST_F(RecordFile, ReadSnapshotHoldsWritersOffAndTheChangeCounterTellsEveryWrite) {
+    {
+        auto db = open();
+        appendNums(*db, {"1", "2"});
+        db->Close();
+    }
+    auto db = open();
+    db->BeginRead();
+    const std::uint32_t c0 = db->fileChangeCounter();
+    EXPECT_EQ(c0, headerCounter(path));
+    EXPECT_NE(c0, 0u);
+    // Another program cannot change the file under the snapshot.
+    EXPECT_EQ(rawTry(path, "insert into DATA (NUM) values ('3')"), SQLITE_BUSY);
+    EXPECT_EQ(db->checkSequence("DATA", "NUM").count, 2);
+    EXPECT_EQ(db->fileChangeCounter(), c0);
+    // No transaction can be opened inside one.
+    EXPECT_THROW(db->BeginTrans(), Error);
+    EXPECT_THROW(db->BeginRead(), Error);
+    db->EndRead();
+    EXPECT_NO_THROW(db->EndRead());  // a second end does nothing
+
+    // Reads leave the counter; every committed write raises it.
+    db->readRowidRange("DATA", {"NUM"}, 1, 2);
+    EXPECT_EQ(headerCounter(path), c0);
+    ASSERT_EQ(rawTry(path, "insert into DATA (NUM) values ('3')"), SQLITE_OK);
+    db->BeginRead();
+    const std::uint32_t c1 = db->fileChangeCounter();
+    EXPECT_NE(c1, c0);
+    EXPECT_EQ(db->checkSequence("DATA", "NUM").count, 3);
+    db->EndRead();
+    appendNums(*db, {"4"});
+    db->BeginRead();
+    EXPECT_NE(db->fileChangeCounter(), c1);
+    EXPECT_EQ(db->fileChangeCounter(), headerCounter(path));
+    db->EndRead();
+
+    // A transaction of the engine's own is not taken for a snapshot.
+    db->BeginTrans();
+    EXPECT_THROW(db->BeginRead(), Error);
+    db->Rollback();
+    db->Close();
+    EXPECT_THROW(db->BeginRead(), Error);
+    EXPECT_THROW(db->fileChangeCounter(), Error);
+}
+
 }  // namespace

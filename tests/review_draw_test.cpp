@@ -7,8 +7,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
+#include <climits>
 #include <cmath>
 
 #include "app/forms.h"
@@ -265,6 +268,33 @@ TEST_F(RecordDraw, TheCursorShowsTheStoredTextOfTheSampleOfTheLastDraw) {
     EXPECT_EQ(d.show_value->text(), "");
 }
 
+// Whether a line edit shows its whole text without scrolling it.
+bool ShowsWholeText(const QLineEdit* e) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    const int lineEditMargin = 2;  // each side of the text inside the contents
+    return QFontMetrics(e->font()).horizontalAdvance(e->text()) < r.width() - 2 * lineEditMargin;
+}
+
+TEST_F(RecordDraw, TheSampleNumberOfALongRecordIsShownWhole) {
+    WriteRecordFile(InDb("Record1.mdb"), NumberedRows(25001));
+    Record_View_Draw& d = Draw();
+    Choose("Record1.mdb");
+    d.draw_start->setText("20000");
+    d.draw_stop->setText("25001");
+    d.Command1->click();
+    d.Slider1->setValue(25001);
+    ASSERT_EQ(d.Text1->text(), "25001");
+    EXPECT_TRUE(ShowsWholeText(d.Text1));
+    // The slider's largest position too.
+    d.Text1->setText(QString::number(INT_MAX));
+    EXPECT_TRUE(ShowsWholeText(d.Text1));
+}
+
 TEST_F(RecordDraw, ATypedNameOutsideTheDbFolderOrOfNoFileOpensNothing) {
     WriteRecordFile(dir.filePath("Record1.mdb"), NumberedRows(3));
     WriteRecordFile(InDb("Record2.mdb"), NumberedRows(3));
@@ -294,13 +324,20 @@ TEST_F(RecordDraw, AFileThatIsNoRecordIsRefusedUntouched) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a record");
     }
-    const QByteArray before = FileBytes(InDb("Record5.mdb"));
-    Choose("Record5.mdb");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Record5.mdb"));
-    Draw().Command1->click();
-    EXPECT_EQ(messages.size(), 2);
-    EXPECT_EQ(FileBytes(InDb("Record5.mdb")), before);
+    // A table DATA of another program: numbered out of place, but no record's fields.
+    SqliteShell(InDb("Record7.mdb"), "create table DATA (NUM text, CH1 text); insert into DATA values ('5', '1')");
+    for (const QString name : {"Record5.mdb", "Record7.mdb"}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.clear();
+        const QByteArray before = FileBytes(InDb(name));
+        Choose(name);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(name));
+        Draw().Command1->click();
+        EXPECT_EQ(messages.size(), 2);
+        EXPECT_EQ(FileBytes(InDb(name)), before);
+        EXPECT_TRUE(Draw().draw_pic->Drawn().empty());
+    }
 }
 
 TEST_F(RecordDraw, TracesPileUpInTheirColoursUntilClean) {
@@ -356,6 +393,8 @@ TEST_F(RecordDraw, DuringAPlotDrawListAndSliderDoNothingAndExitEndsItFirst) {
         ASSERT_TRUE(d.Plotting());
         d.Command1->click();
         d.Combo_record->setListIndex(1);  // Record2: not opened now
+        // The list keeps showing the record whose count and mode are shown.
+        EXPECT_EQ(d.Combo_record->Text(), "Record1.mdb");
         d.Slider1->setValue(7);
         EXPECT_EQ(d.show_value->text(), "");
         EXPECT_EQ(d.Data_RecordCount->text(), "50");

@@ -227,10 +227,12 @@ TEST_F(RecordView, AFileThatIsNoRecordIsRefusedAndLeftAsItWas) {
         f.write("this is a text file, not a record\n");
     }
     SqliteShell(InDb("Record6.mdb"), "create table OTHER (NUM text); insert into OTHER values (NULL)");
+    // A table DATA of another program: numbered out of place, but no record's fields.
+    SqliteShell(InDb("Record7.mdb"), "create table DATA (NUM text, Note text); insert into DATA values ('5', 'x')");
     Record_View_Form& v = View();
     Select("Record1.mdb");
     v.Command2->click();
-    for (const QString name : {"Record5.mdb", "Record6.mdb"}) {
+    for (const QString name : {"Record5.mdb", "Record6.mdb", "Record7.mdb"}) {
         SCOPED_TRACE(name.toStdString());
         messages.clear();
         const QByteArray before = FileBytes(InDb(name));

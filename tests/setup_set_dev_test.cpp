@@ -7,13 +7,16 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTime>
+#include <algorithm>
 
 #include "app/form1.h"
 #include "app/forms.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
 #include "common/tables.h"
+#include "common/twips.h"
 #include "common/vbcombo.h"
 #include "scanner_setup/dci_aci_set.h"
 #include "scanner_setup/set_dev.h"
@@ -156,6 +159,69 @@ INSTANTIATE_TEST_SUITE_P(
         return "card" + std::to_string(info.param.card) + "ch" + std::to_string(info.param.channel) + "_" +
                (std::string(info.param.transducer) == "FRTD" ? "FRTD" : info.param.function);
     });
+
+// The window's own readback: a current channel stays one only while the
+// instrument reports a voltage (DC or AC as reported) and then asks for no
+// sensor; any other report is taken like every other channel's.
+TEST_F(SetDevTest, TheReadbackKeepsACurrentChannelOnlyWhileItReportsAVoltage) {
+    InstallInstruments({10});
+    Set_Dev& w = Open({0});
+    const struct {
+        const char* stored;
+        const char* reported;
+        const char* code;
+        const char* next;  // the command after the channel's function query
+    } cases[] = {
+        {"DCI", "VOLT", "DCI", "rout:scan:func? 3"},
+        {"DCI", "VOLT:AC", "ACI", "rout:scan:func? 3"},
+        {"ACI", "VOLT", "DCI", "rout:scan:func? 3"},
+        {"ACI", "VOLT:AC", "ACI", "rout:scan:func? 3"},
+        {"DCI", "RES", "2W", "rout:scan:func? 3"},
+        {"ACI", "NONE", "NONE", "rout:scan:func? 3"},
+        {"DCI", "TEMP", "TEMP", "TEMPerature:RTD:TYPE? @2"},
+        {"ACI", "TCO", "TCOUPL", "TCOuple:TYPE? @2"},
+        {"DCV", "VOLT", "DCV", "rout:scan:func? 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " reported as " + c.reported);
+        ChannelFunction[0][1] = c.stored;
+        instruments[0]->setFunction(2, c.reported);
+        instruments[0]->clearReceived();
+        w.ReadDeviceSetup(0);
+        EXPECT_EQ(ChannelFunction[0][1], c.code);
+        EXPECT_EQ(w.ChannelFunctionEdit[0][1], c.code);
+        const Strings sent = instruments[0]->commands();
+        const auto query = std::find(sent.begin(), sent.end(), "rout:scan:func? 2");
+        ASSERT_TRUE(query != sent.end() && query + 1 != sent.end());
+        EXPECT_EQ(query[1], c.next);
+    }
+}
+
+// Upper-half channels of a 20-channel card: the sense pair of a four-wire
+// channel gets nothing, an RTD its function and type but no transducer.
+TEST_F(SetDevTest, UpperHalfChannelsGetNoTransducerAndSensePairsNothing) {
+    InstallInstruments({20});
+    Set_Dev& w = Open({0});
+    w.ch[3]->setText("4W");
+    w.ch[11]->setText("TEMP");
+    w.temp[11]->setText("PT385");
+    AnswerShunt("1", "0");
+    w.ch[12]->setText("ACI");
+    StartTranscript();
+    w.Command1->click();
+    EXPECT_EQ(messages, QStringList{"Setting complete!"});
+    const QStringList written = WrittenBefore("TB240001");
+    for (const char* line : {"rout:scan:func 4,\"FRES\"", "rout:scan:func 12,\"TEMP\"",
+                             "SENSe:TEMP:RTD:TYPE PT385 ,@12", "rout:scan:func 13,\"VOLT:AC\""})
+        EXPECT_TRUE(written.contains(line)) << line;
+    for (const QString& line : written) {
+        EXPECT_FALSE(line.startsWith("rout:scan:func 14,") || line.endsWith(",@14")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("SENSe:TEMP:TRAN") && line.endsWith(",@12")) << line.toStdString();
+    }
+    EXPECT_EQ(instruments[0]->rtdType(12), "PT385");
+    EXPECT_EQ(ChannelFunction[0][12], "ACI");
+    EXPECT_EQ(ChannelFunction[0][13], "NONE");
+}
 
 TEST_F(SetDevTest, TheTimerGoesOutOnlyWithinItsRange) {
     InstallInstruments({10});
@@ -364,6 +430,56 @@ TEST_F(SetDevTest, TheShuntDialogReadsTheLeadingNumber) {
     EXPECT_EQ(messages, QStringList(4, "Please key a number (>0)."));
 }
 
+TEST_F(SetDevTest, TheShuntDialogOpensWithSetFocusedThenTheResistanceThenTheOffset) {
+    Set_Dev& w = Open({0});
+    QList<QWidget*> order;
+    WhenModal([&order](QWidget* m) {
+        auto* d = qobject_cast<DCI_ACI_SET*>(m);
+        ASSERT_NE(d, nullptr);
+        QWidget* at = d->focusWidget();
+        for (int i = 0; i < 4 && at; ++i) {
+            order << at;
+            do at = at->nextInFocusChain();
+            while (at != d->Command1 && at->focusPolicy() == Qt::NoFocus);
+        }
+        d->Command1->click();
+    });
+    w.ch[1]->setText("DCI");
+    ASSERT_EQ(order.size(), 4);
+    EXPECT_EQ(order[0]->objectName(), "Command1");
+    EXPECT_EQ(order[1]->objectName(), "ohm_set");
+    EXPECT_EQ(order[2]->objectName(), "curr_set");
+    EXPECT_EQ(order[3]->objectName(), "Command1");
+}
+
+// The sensor combo shares the channel's grid column: half and half for an
+// RTD, a narrow one for a thermocouple type, none for other functions.
+TEST_F(SetDevTest, TheSensorComboSharesTheChannelsColumn) {
+    Set_Dev& w = Open({0, 1});
+    for (const int device : {0, 1}) {
+        w.Combo1_dev->setListIndex(device);
+        const double column = TwipsOf(w.Grid_Fun->width()) / w.GridColumns;
+        const struct {
+            const char* function;
+            double chWidth, tempWidth;  // twips; 0: no sensor combo
+        } cases[] = {{"TEMP", column / 2, column / 2}, {"4W,TEMP", column / 2, column / 2},
+                     {"TCOUPL", column - 525, 525},     {"DCV", column, 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.function) + " on device " + std::to_string(device));
+            const int left = w.ch[0]->x();
+            w.ch[0]->setText(c.function);
+            EXPECT_EQ(w.ch[0]->x(), left);
+            EXPECT_NEAR(w.ch[0]->width(), c.chWidth / TwipsPerPixel, 1);
+            EXPECT_EQ(w.temp[0]->isHidden(), c.tempWidth == 0);
+            if (c.tempWidth == 0) continue;
+            EXPECT_NEAR(w.temp[0]->width(), c.tempWidth / TwipsPerPixel, 1);
+            // Its right edge is the column's.
+            EXPECT_NEAR(w.temp[0]->x() + w.temp[0]->width(), left + column / TwipsPerPixel, 1);
+            EXPECT_EQ(w.temp[0]->y(), w.ch[0]->y());
+        }
+    }
+}
+
 TEST_F(SetDevTest, TheShuntDialogOpensOnlyForTheOperatorsCurrentChoice) {
     Set_Dev& w = Open({0, 1});
     // Shown by the device change: no dialog, the hint from the stored values.
@@ -416,6 +532,30 @@ TEST_F(SetDevTest, TheGridAndCombosFollowTheCardSize) {
     EXPECT_EQ(w.ch[6]->Text(), "NONE");
     for (VbCombo* c : w.ch) EXPECT_FALSE(c->accessibleName().isEmpty());
     EXPECT_EQ(w.ch[0]->accessibleName(), "Ch 1 function");
+}
+
+// The grid only holds the channel labels: Tab goes from the device list
+// through the channel combos in channel order to SET and EXIT.
+TEST_F(SetDevTest, TabReachesEveryChannelComboAndTheButtons) {
+    InstallInstruments({20});
+    AllChannels(instruments[0], "VOLT");
+    Set_Dev& w = Open({0});
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    w.ch[1]->setText("TEMP");
+    w.Combo1_dev->setFocus();
+    QStringList order;
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+        QWidget* at = QApplication::focusWidget();
+        order << at->objectName();
+        if (at == w.Command2) break;
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    QStringList expected{"Combo1_dev", "ch_0", "ch_1", "temp_1"};
+    for (int i = 2; i < 20; ++i) expected << QStringLiteral("ch_%1").arg(i);
+    expected << "Combo_Scan_model" << "Timer_Set" << "Command1" << "Command2";
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(SetDevTest, FourWireFromTheMenuThroughSetToARecordedRun) {

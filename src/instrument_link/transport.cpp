@@ -77,6 +77,12 @@ ViStatus SendCommand(QString& command, const std::int16_t& device) {
     VisaStatus = viWrite(SessionOfDevice(device), reinterpret_cast<const unsigned char*>(bytes.constData()),
                          static_cast<ViUInt32>(bytes.size()), &written);
     RetCount = written;
+    // Inside a sequence a refused write means the device is gone: told once,
+    // instead of a time-out for every command still to come.
+    if (Failed(VisaStatus) && g_sequenceDepth > 0) {
+        LostDevice(device, VisaStatus);
+        return VisaStatus;
+    }
     if (!query) return VisaStatus;
     // Holds the thread; the event loop is not served here.
     platform::sleepMs(50);

@@ -32,7 +32,8 @@ ViStatus ReportFailedReply(const std::int16_t& device);
 ViSession SessionOfDevice(const std::int16_t& device);
 
 // One message per device and command sequence. While a sequence is open, a
-// device whose read failed once (reported once) gets no further traffic: its
+// device whose read or write failed once (reported once, as a failed read
+// is) gets no further traffic: its
 // later commands and reads are skipped without a message and return
 // VI_ERROR_CONN_LOST, with a blank ReplyBuf. Sequences may nest; the
 // outermost one decides when the failures are forgotten.

@@ -120,7 +120,19 @@ std::optional<QString> RecordPathOf(const QString& fileName) {
 }
 
 std::unique_ptr<recorddb::Database> OpenRecord(const QString& path) {
-    return recorddb::engine().OpenDatabase(RecordFileArg(path));
+    auto db = recorddb::engine().OpenDatabase(RecordFileArg(path));
+    // A table DATA of another program must not reach the numbering pass.
+    const std::vector<std::string> have = db->fieldNames(kRecordTable);
+    for (const std::string& f : ShownFields()) {
+        const bool found = std::any_of(have.begin(), have.end(), [&f](const std::string& h) {
+            return QString::fromStdString(h).compare(QString::fromStdString(f), Qt::CaseInsensitive) == 0;
+        });
+        if (!found) {
+            CloseQuietly(db);
+            throw recorddb::Error(RecordFileArg(path) + ": table DATA has no field " + f + "; it is not a record");
+        }
+    }
+    return db;
 }
 
 long long NumberRecord(recorddb::Database& db, const QString& path) {

@@ -37,8 +37,8 @@ QStringList ListRecordFiles();
 std::optional<QString> RecordPathOf(const QString& fileName);
 
 // Opens a record for shared read-write use; a file that is not a record
-// (not SQLite, no table DATA with field NUM) is refused with recorddb::Error
-// and left untouched.
+// (not SQLite, no table DATA with the fields NUM, Time and CH1 to CH20) is
+// refused with recorddb::Error and left untouched.
 std::unique_ptr<recorddb::Database> OpenRecord(const QString& path);
 
 // The renumbering pass, skipped while the file is unchanged since it was last

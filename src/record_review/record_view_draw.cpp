@@ -11,11 +11,13 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "app/forms.h"
+#include "common/box_label.h"
 #include "common/color_dialog.h"
 #include "common/dialogs.h"
 #include "common/fit_caption.h"
@@ -97,6 +99,8 @@ Record_View_Draw::Record_View_Draw() {
     Combo_chan = new VbCombo(Frame1);
     Place(Combo_chan, "Combo_chan", QStringLiteral("Channel"), 3840, 240, 3495, 315);
     Combo_chan->setText(QStringLiteral("Please chocice a channel."));
+    LabelBox(Combo_record, QStringLiteral("Record"));
+    LabelBox(Combo_chan, QStringLiteral("Channel"));
 
     auto label = [this](const char* name, const QString& text, double l, double t, double w, double h) {
         auto* lb = new QLabel(text, Frame1);
@@ -171,6 +175,14 @@ Record_View_Draw::Record_View_Draw() {
     Text1 = new QLineEdit(QStringLiteral("1"), this);
     Place(Text1, "Text1", QStringLiteral("Sample number"), 360, 8160, 375, 285);
     {
+        // The box was sized for three digits; a sample number can have ten.
+        QStyleOptionFrame opt;
+        opt.initFrom(Text1);
+        const int frame = Text1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, Text1);
+        const int need = QFontMetrics(Text1->font()).horizontalAdvance(QString::number(INT_MAX)) + 2 * frame + 8;
+        if (Text1->width() < need) Text1->resize(need, Text1->height());
+    }
+    {
         QPalette p = Text1->palette();
         p.setColor(QPalette::Base, VbToQColor(VbButtonFace));
         Text1->setPalette(p);
@@ -237,7 +249,11 @@ bool Record_View_Draw::OpenRecordTable(const QString& path) {
 }
 
 void Record_View_Draw::Combo_record_Click() {
-    if (m_plotting) return;  // the running plot keeps its record
+    if (m_plotting) {
+        // The running plot keeps its record, and the list keeps showing it.
+        Combo_record->setText(m_plotRecordText);
+        return;
+    }
     const std::optional<QString> path = RecordPathOfCombo();
     if (!path || !OpenRecordTable(*path)) return;
     long long n = 0;
@@ -337,6 +353,7 @@ void Record_View_Draw::Command1_Click() {
     if (!path || !OpenRecordTable(*path)) return;
     RecPath = *path;
     DrawChan = Combo_chan->Text();
+    m_plotRecordText = Combo_record->Text();
     DrawRecordChannel();
     if (m_unloadAfterPlot) {
         CloseRecord();

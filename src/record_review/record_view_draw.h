@@ -101,5 +101,6 @@ private:
     std::uint32_t m_traceColor = 255;
     bool m_plotting = false;
     bool m_unloadAfterPlot = false;
+    QString m_plotRecordText;  // the record list's text when the running plot started
     QString m_lastCursorFailure;
 };

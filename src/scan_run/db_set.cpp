@@ -8,6 +8,7 @@
 
 #include "app/form1.h"
 #include "app/forms.h"
+#include "common/box_label.h"
 #include "common/flexgrid.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
@@ -43,6 +44,7 @@ DB_SET::DB_SET() {
     for (int i = 0; i < 4; ++i) {
         auto* c = new VbCombo(this);
         c->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        LabelBox(c, QStringLiteral("Device %1 DataBase").arg(i + 1));
         c->setText(QStringLiteral("Combo1"));
         c->resize(c->width(), Tw(315));
         Combo1[i] = c;
@@ -60,7 +62,6 @@ DB_SET::DB_SET() {
     RunNote->setObjectName(QStringLiteral("RunNote"));
     RunNote->setAccessibleName(
         QStringLiteral("A run is in progress: it records into the records chosen at its start; changes apply from the next run."));
-    RunNote->setToolTip(RunNote->accessibleName());
     RunNote->setGeometry(0, Tw(kGridTop + 1815), Tw(5175), Tw(2160 - kGridTop - 1815));
     RunNote->setVisible(false);
 }

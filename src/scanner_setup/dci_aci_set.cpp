@@ -21,6 +21,8 @@ bool HandedOver() {
 
 DCI_ACI_SET::DCI_ACI_SET() {
     setWindowTitle(QString());
+    // No caption, but a screen reader still says what the window is.
+    setAccessibleName(QStringLiteral("Shunt resistance and offset"));
     setFixedSize(Tw(6030), Tw(1860));
 
     Label3 = new QLabel(QStringLiteral("R ="), this);

@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/forms.h"
+#include "common/box_label.h"
 #include "common/fit_caption.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
@@ -107,6 +108,7 @@ Set_Dev::Set_Dev() {
     Combo1_dev = new VbCombo(this);
     Combo1_dev->setObjectName(QStringLiteral("Combo1_dev"));
     Combo1_dev->setAccessibleName(QStringLiteral("Device"));
+    Label1->setBuddy(Combo1_dev);
     Place(Combo1_dev, 1080, 120, 6015, 315);
 
     Grid_Fun = new FlexGrid(this);
@@ -116,7 +118,9 @@ Set_Dev::Set_Dev() {
     Grid_Fun->setCols(4);
     Grid_Fun->setFixedRows(0);
     Grid_Fun->setFixedCols(0);
-    // A backdrop for the combos: it never scrolls.
+    // A backdrop for the combos: it never scrolls, and Tab passes it by
+    // (inside a grid Tab would only walk its cells).
+    Grid_Fun->setFocusPolicy(Qt::NoFocus);
     Grid_Fun->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid_Fun->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Place(Grid_Fun, kGridLeft, kGridTop, kGridWidth, kGridHeight);
@@ -127,11 +131,11 @@ Set_Dev::Set_Dev() {
         ch[i] = new VbCombo(this);
         ch[i]->setStyle(slim);
         ch[i]->setObjectName(QStringLiteral("ch_%1").arg(i));
-        ch[i]->setAccessibleName(QStringLiteral("Ch %1 function").arg(i + 1));
+        LabelBox(ch[i], QStringLiteral("Ch %1 function").arg(i + 1));
         temp[i] = new VbCombo(this);
         temp[i]->setStyle(slim);
         temp[i]->setObjectName(QStringLiteral("temp_%1").arg(i));
-        temp[i]->setAccessibleName(QStringLiteral("Ch %1 sensor").arg(i + 1));
+        LabelBox(temp[i], QStringLiteral("Ch %1 sensor").arg(i + 1));
         temp[i]->hide();
         chWidth_[i] = kGridWidth / 2;
         chLeft_[i] = kGridLeft + chWidth_[i];
@@ -148,6 +152,7 @@ Set_Dev::Set_Dev() {
     Combo_Scan_model = new VbCombo(this);
     Combo_Scan_model->setObjectName(QStringLiteral("Combo_Scan_model"));
     Combo_Scan_model->setAccessibleName(QStringLiteral("Scan Mode"));
+    Label2->setBuddy(Combo_Scan_model);
     Combo_Scan_model->setText(QStringLiteral("SCAN"));
     Place(Combo_Scan_model, 1560, 3960, 2535, 315);
     Label3 = new QLabel(QStringLiteral("Scan Timer"), this);

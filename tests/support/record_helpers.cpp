@@ -67,37 +67,12 @@ void WriteRecordRows(const QString& path, const std::vector<std::vector<std::opt
 }
 
 void WriteRecordFile(const QString& path, const std::vector<std::optional<std::string>>& nums) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot create " + path.toStdString());
-    std::string create = "CREATE TABLE \"DATA\" (\"NUM\" TEXT, \"Time\" TEXT";
-    std::string insert = "INSERT INTO DATA VALUES (?1, ?2";
-    for (int c = 1; c <= 20; ++c) {
-        create += ", \"Ch" + std::to_string(c) + "\" TEXT";
-        insert += ", ?" + std::to_string(c + 2);
-    }
-    create += ")";
-    insert += ")";
-    Exec(db, "PRAGMA journal_mode=DELETE");
-    Exec(db, create.c_str());
-    Exec(db, "BEGIN");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, insert.c_str(), -1, &s, nullptr);
-    for (std::size_t i = 0; i < nums.size(); ++i) {
-        sqlite3_reset(s);
-        if (nums[i])
-            sqlite3_bind_text(s, 1, nums[i]->c_str(), -1, SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(s, 1);
+    WriteRecord(path, nums.size(), [&](sqlite3_stmt* s, std::size_t i) {
+        if (nums[i]) sqlite3_bind_text(s, 1, nums[i]->c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(s, 2, "2026/01/02 03:04:05", -1, SQLITE_STATIC);
         const std::string v = "+" + std::to_string(i) + ".00000000E+00";
         for (int c = 0; c < 20; ++c) sqlite3_bind_text(s, c + 3, v.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(s);
-    Exec(db, "COMMIT");
-    sqlite3_close(db);
+    });
 }
 
 std::vector<std::optional<std::string>> NumberedRows(int n) {
