@@ -3,16 +3,11 @@
 #include <QPainter>
 #include <cmath>
 
-#include "common/twips.h"
 #include "common/vbcolor.h"
 
-ChartPicture::ChartPicture(QWidget* parent) : QWidget(parent), background_(GridPicture()) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+ChartPicture::ChartPicture(QWidget* parent) : PictureBox(parent), background_(GridPicture()) {
     Cls();
 }
-
-double ChartPicture::WidthTwips() const { return TwipsOf(width()); }
-double ChartPicture::HeightTwips() const { return TwipsOf(height()); }
 
 QImage ChartPicture::GridPicture() {
     QImage img(931, 504, QImage::Format_RGB32);
@@ -93,11 +88,6 @@ void ChartPicture::Lines(const std::vector<ChartSegment>& segments, std::uint32_
         any = true;
     }
     if (any) update();
-}
-
-void ChartPicture::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
 }
 
 void ChartPicture::resizeEvent(QResizeEvent*) {

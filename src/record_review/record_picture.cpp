@@ -8,17 +8,13 @@
 #include "common/vbcolor.h"
 #include "live_display/chart_picture.h"
 
-RecordPicture::RecordPicture(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+RecordPicture::RecordPicture(QWidget* parent) : PictureBox(parent) {
     repaint_ = new QTimer(this);
     repaint_->setSingleShot(true);
     repaint_->setInterval(16);
     connect(repaint_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     Cls();
 }
-
-double RecordPicture::WidthTwips() const { return TwipsOf(width()); }
-double RecordPicture::HeightTwips() const { return TwipsOf(height()); }
 
 QImage RecordPicture::GridPicture() {
     QImage img(583, 334, QImage::Format_RGB32);
@@ -82,11 +78,6 @@ void RecordPicture::Point(double x, double y, std::uint32_t vbColor) {
 
 void RecordPicture::scheduleUpdate() {
     if (!repaint_->isActive()) repaint_->start();
-}
-
-void RecordPicture::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
 }
 
 void RecordPicture::resizeEvent(QResizeEvent*) { fitImage(); }

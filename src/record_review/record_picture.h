@@ -2,8 +2,7 @@
 // The Record Draw window's chart picture: the grid bitmap with the traces
 // drawn over it on an image of its own, so that traces survive the window
 // being covered. Coordinates are in twips; points far outside are clipped.
-#include <QImage>
-#include <QWidget>
+#include "common/picture_box.h"
 #include <cstdint>
 #include <vector>
 
@@ -15,13 +14,10 @@ struct DrawnLine {
     std::uint32_t color;
 };
 
-class RecordPicture : public QWidget {
+class RecordPicture : public PictureBox {
     Q_OBJECT
 public:
     explicit RecordPicture(QWidget* parent = nullptr);
-
-    double WidthTwips() const;
-    double HeightTwips() const;
 
     void Line(double x1, double y1, double x2, double y2, std::uint32_t vbColor);
     // One pixel at a point.
@@ -31,13 +27,10 @@ public:
 
     // What was drawn since the last Cls, in order (a point is a line of no length).
     const std::vector<DrawnLine>& Drawn() const { return drawn_; }
-    // What the picture shows now.
-    const QImage& image() const { return image_; }
     // The grid bitmap: 583 x 334 pixels, 10 x 10 divisions.
     static QImage GridPicture();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
@@ -47,7 +40,6 @@ private:
     // A plot draws a line per sample; the screen follows at most every frame.
     void scheduleUpdate();
 
-    QImage image_;
     std::vector<DrawnLine> drawn_;
     QTimer* repaint_ = nullptr;
 };
