@@ -194,3 +194,18 @@ TEST(ChartGeometry, GridPictureHoldsTheChartGrid) {
     for (QPoint p : {QPoint(0, 0), QPoint(1, 250), QPoint(465, 1), QPoint(930, 503), QPoint(929, 100), QPoint(400, 502)})
         EXPECT_EQ(img.pixel(p), black) << p.x() << "," << p.y();
 }
+
+namespace {
+
+// A picture placed but not yet shown (a hidden main window) draws at its
+// placed size, not at a widget's default size.
+TEST(ChartGeometry, AHiddenPictureDrawsAtItsPlacedSize) {
+    ChartPicture pic;
+    pic.setGeometry(0, 0, 620, 330);
+    ASSERT_FALSE(pic.isVisible());
+    pic.Lines({ChartSegment{0, 2400, 9300, 2400}}, 255u);
+    ASSERT_EQ(pic.image().size(), QSize(620, 330));
+    EXPECT_EQ(pic.image().pixel(600, 160), qRgb(255, 0, 0));
+}
+
+}  // namespace

@@ -77,6 +77,8 @@ bool ClipToPicture(const ChartSegment& s, double w, double h, QLineF& out) {
 }  // namespace
 
 void ChartPicture::Lines(const std::vector<ChartSegment>& segments, std::uint32_t vbColor) {
+    // A hidden picture gets its resize only when shown; draw at the placed size.
+    FitImage();
     const double w = WidthTwips(), h = HeightTwips();
     QPainter p(&image_);
     p.setPen(QPen(VbToQColor(vbColor), 1));
@@ -90,14 +92,15 @@ void ChartPicture::Lines(const std::vector<ChartSegment>& segments, std::uint32_
     if (any) update();
 }
 
-void ChartPicture::resizeEvent(QResizeEvent*) {
-    if (image_.size() != size()) {
-        QImage old = image_;
-        image_ = QImage(size(), QImage::Format_RGB32);
-        image_.fill(palette().color(QPalette::Window));
-        QPainter p(&image_);
-        // The background covers the whole new size; what was drawn stays on top.
-        p.drawImage(0, 0, background_);
-        p.drawImage(0, 0, old);
-    }
+void ChartPicture::resizeEvent(QResizeEvent*) { FitImage(); }
+
+void ChartPicture::FitImage() {
+    if (image_.size() == size() || size().isEmpty()) return;
+    QImage old = image_;
+    image_ = QImage(size(), QImage::Format_RGB32);
+    image_.fill(palette().color(QPalette::Window));
+    QPainter p(&image_);
+    // The background covers the whole new size; what was drawn stays on top.
+    p.drawImage(0, 0, background_);
+    p.drawImage(0, 0, old);
 }

@@ -29,6 +29,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // The image at the picture's size, drawings kept.
+    void FitImage();
+
     QImage background_;
 };
 
