@@ -65,15 +65,20 @@ inline QString ChannelDivision[kSlots][kChannels];
 inline QString ChannelOffset[kSlots][kChannels];
 inline double ShuntResistance[kSlots][kChannels] = {};
 inline double CurrentOffset[kSlots][kChannels] = {};
-// The device slot and channel index the shunt dialog edits.
+// The device slot and channel index the shunt dialog edits. Written by the Set
+// Device window before it opens the dialog; read by the dialog, which writes
+// that cell's ShuntResistance and CurrentOffset.
 inline std::int16_t ShuntDevice = 0;
 inline std::int16_t ShuntChannel = 0;
 inline std::array<QString, kSlots> ScanTimer;
 
+// A device slot inside the tables.
+inline bool ValidSlot(int slot) { return slot >= 0 && slot < kSlots; }
+
 // The list position of the device in a slot; -1 for a slot or a position
 // outside the tables.
 inline int ListPositionOf(int slot) {
-    if (slot < 0 || slot >= kSlots) return -1;
+    if (!ValidSlot(slot)) return -1;
     const int li = DeviceIndex[slot];
     return li >= 0 && li < kListPositions ? li : -1;
 }

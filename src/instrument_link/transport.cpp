@@ -16,8 +16,6 @@ std::function<void()>& LostDeviceHandler() {
     return handler;
 }
 
-bool ValidSlot(const std::int16_t& device) { return device >= 0 && device < kSlots; }
-
 // Open sequences and the devices that failed inside them.
 int g_sequenceDepth = 0;
 std::array<bool, kSlots> g_failedInSequence{};
@@ -59,9 +57,8 @@ ViStatus ReadIntoReplyBuf(const std::int16_t& device) {
 void SetLostDeviceHandler(std::function<void()> handler) { LostDeviceHandler() = std::move(handler); }
 
 ViSession SessionOfDevice(const std::int16_t& device) {
-    if (!ValidSlot(device)) return 0;
-    const std::int16_t li = DeviceIndex[device];
-    if (li < 0 || li >= kListPositions) return 0;
+    const int li = ListPositionOf(device);
+    if (li < 0) return 0;
     const std::int16_t ri = SessionIndex[li];
     if (ri < 0 || ri >= kResources) return 0;
     return InstrSession[ri];

@@ -66,7 +66,7 @@ Trace TraceSegments(const double* history, int points, double baseY, double xSte
 LiveChart::LiveChart(ChartPicture& picture, QLabel& endLabel) : picture_(picture), endLabel_(endLabel) {}
 
 void LiveChart::ResetTrace(const std::int16_t& d) {
-    if (d < 0 || d >= kSlots) return;
+    if (!ValidSlot(d)) return;
     XStep = picture_.WidthTwips() / livechart::kPointSteps;
     YScale = picture_.HeightTwips() / livechart::kGridRows;
     PenX[d] = 0;

@@ -104,7 +104,7 @@ void DB_SET::FillRecordCombo(const std::int16_t& row) {
 }
 
 void ChooseDeviceRecord(int slot, const QString& text, int devices) {
-    if (slot < 0 || slot >= kSlots) return;
+    if (!ValidSlot(slot)) return;
     // A text that cannot be a plain record file name is refused just like one
     // without "Record": it would otherwise name a file outside the record folder.
     if (!IsRecordName(text)) {

@@ -366,7 +366,7 @@ void ScanRun::ForgetSweeps(const std::int16_t& slot) {
 }
 
 void ScanRun::WaitForScan(const std::int16_t& slot) {
-    if (slot < 0 || slot >= kSlots) return;
+    if (!ValidSlot(slot)) return;
     // A device without an active channel takes no reading: nothing to wait
     // for, and its rows could not be counted in sweeps.
     if (!(ActiveCount[slot] > 0)) return ForgetSweeps(slot);

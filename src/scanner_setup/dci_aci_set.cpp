@@ -14,7 +14,7 @@
 namespace {
 
 bool HandedOver() {
-    return ShuntDevice >= 0 && ShuntDevice < kSlots && ShuntChannel >= 0 && ShuntChannel < kChannels;
+    return ValidSlot(ShuntDevice) && ShuntChannel >= 0 && ShuntChannel < kChannels;
 }
 
 }  // namespace
