@@ -46,13 +46,13 @@ class Form1::RunControls final : public RunWindow {
 public:
     explicit RunControls(Form1& f) : f_(f) {}
 
-    FlexGrid* ValueGrid(int slot) override { return Shown(slot) ? f_.MSFlexGrid1[slot] : nullptr; }
-    FlexGrid* ScanLog(int slot) override { return Shown(slot) ? f_.MSFlexGrid2[slot] : nullptr; }
-    QListWidget* SweepStamps(int slot) override { return Shown(slot) ? f_.ListFetchTime[slot] : nullptr; }
-    FlexGrid* DataTableGrid(int slot) override {
+    FlexGrid* ValueGrid(const std::int16_t& slot) override { return Shown(slot) ? f_.MSFlexGrid1[slot] : nullptr; }
+    FlexGrid* ScanLog(const std::int16_t& slot) override { return Shown(slot) ? f_.MSFlexGrid2[slot] : nullptr; }
+    QListWidget* SweepStamps(const std::int16_t& slot) override { return Shown(slot) ? f_.ListFetchTime[slot] : nullptr; }
+    FlexGrid* DataTableGrid(const std::int16_t& slot) override {
         return Shown(slot) ? forms::get<DATA_Table>().MSFlexGrid1[slot] : nullptr;
     }
-    void ShowDeviceTab(int slot) override {
+    void ShowDeviceTab(const std::int16_t& slot) override {
         f_.SSTab1->setTabVisible(slot, true);
         f_.SSTab1->setCurrentIndex(slot);
         f_.SSTab1->setTabText(slot, f_.Combo1->List(slot));

@@ -73,18 +73,18 @@ inline std::int16_t ShuntChannel = 0;
 inline std::array<QString, kSlots> ScanTimer;
 
 // A device slot inside the tables.
-inline bool ValidSlot(int slot) { return slot >= 0 && slot < kSlots; }
+inline bool ValidSlot(const std::int16_t& slot) { return slot >= 0 && slot < kSlots; }
 
 // The list position of the device in a slot; -1 for a slot or a position
 // outside the tables.
-inline int ListPositionOf(int slot) {
+inline int ListPositionOf(const std::int16_t& slot) {
     if (!ValidSlot(slot)) return -1;
     const int li = DeviceIndex[slot];
     return li >= 0 && li < kListPositions ? li : -1;
 }
 
 // Channels of the device in a slot, as far as the tables reach (0 to 20).
-inline int ChannelsOf(int slot) {
+inline int ChannelsOf(const std::int16_t& slot) {
     const int li = ListPositionOf(slot);
     return li < 0 ? 0 : std::clamp<int>(ChannelCount[li], 0, 20);
 }

@@ -103,7 +103,7 @@ void DB_SET::FillRecordCombo(const std::int16_t& row) {
     c->setText(DeviceDatabase[row] != QStringLiteral("0") ? DeviceDatabase[row] : kPrompt);
 }
 
-void ChooseDeviceRecord(int slot, const QString& text, int devices) {
+void ChooseDeviceRecord(const std::int16_t& slot, const QString& text, int devices) {
     if (!ValidSlot(slot)) return;
     // A text that cannot be a plain record file name is refused just like one
     // without "Record": it would otherwise name a file outside the record folder.

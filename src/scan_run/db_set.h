@@ -50,4 +50,4 @@ private:
 // The record choice of device slot `slot`: a text that is no record name
 // gives "0" (not recorded); a record that another of the first `devices`
 // slots already holds is refused with a message and also gives "0".
-void ChooseDeviceRecord(int slot, const QString& text, int devices);
+void ChooseDeviceRecord(const std::int16_t& slot, const QString& text, int devices);

@@ -12,13 +12,13 @@ public:
     virtual ~RunWindow() = default;
 
     // Controls of a device slot the window shows (0..3); nullptr for another slot.
-    virtual FlexGrid* ValueGrid(int slot) = 0;       // live values and channel labels
-    virtual FlexGrid* ScanLog(int slot) = 0;         // hidden log of the run's rows
-    virtual QListWidget* SweepStamps(int slot) = 0;  // hidden sweep times
+    virtual FlexGrid* ValueGrid(const std::int16_t& slot) = 0;       // live values and channel labels
+    virtual FlexGrid* ScanLog(const std::int16_t& slot) = 0;         // hidden log of the run's rows
+    virtual QListWidget* SweepStamps(const std::int16_t& slot) = 0;  // hidden sweep times
     // The data table window's grid of a slot; touching it loads that window.
-    virtual FlexGrid* DataTableGrid(int slot) = 0;
+    virtual FlexGrid* DataTableGrid(const std::int16_t& slot) = 0;
     // Brings a device's tab forward under the device's name.
-    virtual void ShowDeviceTab(int slot) = 0;
+    virtual void ShowDeviceTab(const std::int16_t& slot) = 0;
     virtual void ShowFirstTab() = 0;
 
     // Enable states.

@@ -58,7 +58,7 @@ bool IsCurrentChannel(const QString& code) {
 }
 
 // The device's name as the device list shows it.
-QString DeviceName(int slot) {
+QString DeviceName(const std::int16_t& slot) {
     const int li = ListPositionOf(slot);
     if (li >= 0 && !SerialNo[li].isEmpty()) return SerialNo[li];
     return QStringLiteral("Device %1").arg(slot + 1);
