@@ -77,7 +77,7 @@ public:
 
 private:
     // The window shows devices 0 to 3.
-    static bool Shown(int slot) { return slot >= 0 && slot < 4; }
+    static bool Shown(const std::int16_t& slot) { return slot >= 0 && slot < 4; }
     Form1& f_;
 };
 

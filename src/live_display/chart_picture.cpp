@@ -10,12 +10,10 @@ ChartPicture::ChartPicture(QWidget* parent) : PictureBox(parent), background_(Gr
 }
 
 QImage ChartPicture::GridPicture() {
-    QImage img(931, 504, QImage::Format_RGB32);
-    img.fill(QColor(255, 255, 255));
+    QImage img = GridImage(QSize(931, 504), QColor(255, 255, 255), QColor(192, 192, 192),
+                           {58, 116, 174, 232, 291, 349, 407, 465, 523, 582, 640, 698, 756, 815, 873},
+                           {35, 69, 102, 135, 169, 202, 235, 268, 302, 336, 370, 403, 436, 470});
     QPainter p(&img);
-    const QColor grey(192, 192, 192);
-    for (int y : {35, 69, 102, 135, 169, 202, 235, 268, 302, 336, 370, 403, 436, 470}) p.fillRect(0, y, 931, 2, grey);
-    for (int x : {58, 116, 174, 232, 291, 349, 407, 465, 523, 582, 640, 698, 756, 815, 873}) p.fillRect(x, 0, 2, 504, grey);
     const QColor black(0, 0, 0);
     p.fillRect(0, 0, 931, 3, black);
     p.fillRect(0, 501, 931, 3, black);

@@ -17,12 +17,10 @@ RecordPicture::RecordPicture(QWidget* parent) : PictureBox(parent) {
 }
 
 QImage RecordPicture::GridPicture() {
-    QImage img(583, 334, QImage::Format_RGB32);
-    img.fill(QColor(0, 0, 0));
-    QPainter p(&img);
     const QColor grid(0, 96, 96);
-    for (int x : {58, 116, 174, 232, 349, 407, 465, 523}) p.fillRect(x, 0, 2, 334, grid);
-    for (int y : {32, 66, 99, 132, 199, 232, 265, 299}) p.fillRect(0, y, 583, 2, grid);
+    QImage img = GridImage(QSize(583, 334), QColor(0, 0, 0), grid, {58, 116, 174, 232, 349, 407, 465, 523},
+                           {32, 66, 99, 132, 199, 232, 265, 299});
+    QPainter p(&img);
     p.fillRect(0, 0, 1, 334, grid);
     p.fillRect(582, 0, 1, 334, grid);
     p.fillRect(0, 333, 583, 1, grid);
