@@ -134,8 +134,6 @@ Form1& main() {
     return *g_main;
 }
 
-bool mainExists() { return !g_main.isNull(); }
-
 void destroyAll() {
     unload<about_form>();
     unload<Record_View_Draw>();

@@ -29,7 +29,6 @@ template <class W> void showModeless();
 
 // The main window; made and loaded on first call.
 Form1& main();
-bool mainExists();
 // Unloads every window and deletes the main window (tests, shut-down).
 void destroyAll();
 
