@@ -26,12 +26,6 @@ QString DivisionMessage(const QString& device, int channel) {
     return device + " ,  Ch " + QString::number(channel) + "\r\n\r\nDivision : 1";
 }
 
-QStringList Entries(const VbCombo* c) {
-    QStringList out;
-    for (int i = 0; i < c->ListCount(); ++i) out << c->List(i);
-    return out;
-}
-
 QStringList ChannelEntries(int n) {
     QStringList out;
     for (int i = 1; i <= n; ++i) out << QStringLiteral("Ch %1").arg(i);

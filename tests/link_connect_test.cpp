@@ -20,12 +20,6 @@
 
 namespace {
 
-QStringList Entries(const VbCombo* combo) {
-    QStringList list;
-    for (int i = 0; i < combo->ListCount(); ++i) list << combo->List(i);
-    return list;
-}
-
 TEST_F(LinkTest, TheWindowHasItsDesignLayoutAndCaptions) {
     InstallInstruments({20, 10, 10});
     Connect& c = forms::get<Connect>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scan_run/scan_fetch.h"
+#include "support/fetch_replies.h"
 
 using scanfetch::DeviceLayout;
 using scanfetch::ReadingDealer;
@@ -20,9 +21,6 @@ DeviceLayout Layout(int channels, std::vector<int> noneIndexes, bool partialLast
     l.partialLastRow = partialLastRow;
     return l;
 }
-
-// A reading in the instruments' 15-character form, unique per number.
-QString Reading(int i) { return QStringLiteral("+%1E+01").arg(1.0 + i / 100000.0, 0, 'f', 8); }
 
 // What was dealt: the value texts of every completed row and the readings
 // counted at each.
@@ -53,12 +51,6 @@ Dealt Deal(const DeviceLayout& layout, const QString& reply, int chunk = 1024, Q
         dealer.Chunk(text, more, onRow);
     }
     return out;
-}
-
-QString Reply(int readings) {
-    QStringList parts;
-    for (int i = 0; i < readings; ++i) parts << Reading(i);
-    return parts.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
 }  // namespace

@@ -6,18 +6,11 @@
 
 #include "app/form1.h"
 #include "common/numtext.h"
+#include "support/fetch_replies.h"
 #include "support/record_helpers.h"
 #include "support/run_helpers.h"
 
 namespace {
-
-QString Reading(int i) { return QStringLiteral("+%1E+01").arg(1.0 + i / 100000.0, 0, 'f', 8); }
-
-std::string Reply(int readings) {
-    QStringList parts;
-    for (int i = 0; i < readings; ++i) parts << Reading(i);
-    return (parts.join(QLatin1Char(',')) + QLatin1Char('\n')).toStdString();
-}
 
 class RunFetch : public RunTest {
 protected:
@@ -35,7 +28,7 @@ TEST_F(RunFetch, RowBrokenByTheChunkGoesOnAtTheChannelAfterTheLastFilled) {
     // readings ends after seven readings of the fourth row.
     std::vector<QString> functions(20, QStringLiteral("DCV"));
     functions[2] = QStringLiteral("NONE");
-    ConnectScripted({{"fetch?", Reply(114)}}, 20, functions);
+    ConnectScripted({{"fetch?", Reply(114).toStdString()}}, 20, functions);
     SetCount(true, "114");
     Fetch();
 
@@ -54,7 +47,7 @@ TEST_F(RunFetch, ChunkEndingInACommaAfterACompleteRowAddsNoRow) {
     // Sixteen active channels: the first chunk is exactly four rows.
     std::vector<QString> functions(20, QStringLiteral("DCV"));
     for (int c : {1, 6, 11, 16}) functions[c] = QStringLiteral("NONE");
-    ConnectScripted({{"fetch?", Reply(80)}}, 20, functions);
+    ConnectScripted({{"fetch?", Reply(80).toStdString()}}, 20, functions);
     SetCount(true, "80");
     Fetch();
     EXPECT_EQ(F().run().RowCount[0], 5);
@@ -90,7 +83,7 @@ TEST_F(RunFetch, FailedReadEndsTheFetchWithoutMakingUpARow) {
 }
 
 TEST_F(RunFetch, RowsTakeTheirSweepsStampsAndTheNearestWhenOneWasMissed) {
-    ConnectScripted({{"fetch?", Reply(30)}}, 10);
+    ConnectScripted({{"fetch?", Reply(30).toStdString()}}, 10);
     SetCount(true, "30");
     // Two sweeps stamped; the third passed between two polls.
     F().ListFetchTime[0]->addItem(QStringLiteral("2026/12/14 00:00:05"));
@@ -105,7 +98,7 @@ TEST_F(RunFetch, RowsTakeTheirSweepsStampsAndTheNearestWhenOneWasMissed) {
 }
 
 TEST_F(RunFetch, RowsWithoutAnyStampTakeTheTimeOfTheFetch) {
-    ConnectScripted({{"fetch?", Reply(20)}}, 10);
+    ConnectScripted({{"fetch?", Reply(20).toStdString()}}, 10);
     SetCount(true, "20");
     script.sleepMs(7250);
     Fetch();

@@ -11,6 +11,7 @@
 #include "live_display/chart_printout.h"
 #include "common/program_env.h"
 #include "common/tables.h"
+#include "common/vbcombo.h"
 
 void ProgramTest::SetUp() {
     platform::setClock(&clock);
@@ -75,4 +76,10 @@ void ProgramTest::WhenModal(std::function<void(QWidget*)> f) {
         QTimer::singleShot(5, *poll);
     };
     QTimer::singleShot(0, *poll);
+}
+
+QStringList Entries(const VbCombo* combo) {
+    QStringList list;
+    for (int i = 0; i < combo->ListCount(); ++i) list << combo->List(i);
+    return list;
 }

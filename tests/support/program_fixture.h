@@ -17,6 +17,7 @@
 #include "platform/visa/sim.h"
 
 class Form1;
+class VbCombo;
 
 // Thrown by the test's end-of-program handler, so Exit returns to the test.
 struct ProgramEnded {};
@@ -52,3 +53,6 @@ protected:
     // How colour dialogs are answered (default: Cancel).
     std::function<std::optional<std::uint32_t>(std::uint32_t initial)> colorAnswer;
 };
+
+// A combo box's list entries, in order.
+QStringList Entries(const VbCombo* combo);
