@@ -3,6 +3,8 @@
 // mapping between function codes and the instrument's quoted SCPI names.
 #include <QString>
 
+// The three lists are filled by the main window's load (FillFunctionLists)
+// and read by the Set Device window's combo boxes.
 // The 12 function codes in the order the Set Device window offers them;
 // entry 12 stays empty.
 extern QString FunctionNames[13];
@@ -11,6 +13,8 @@ extern QString RtdTypes[9];
 // Thermocouple types for TCOUPL channels; entry 7 stays empty.
 extern QString ThermocoupleTypes[8];
 // Result of the last MapFunctionName call; empty until the first call.
+// Written only by MapFunctionName; read right after the call by its caller
+// (the run's channel query, the Set Device window's read-back and SET).
 extern QString FuncName;
 
 // Fills the three lists; called once at start-up.
