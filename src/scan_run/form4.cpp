@@ -16,7 +16,7 @@
 #include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/twips.h"
-#include "platform/clock/clock.h"
+#include "scan_run/scan_fetch.h"
 
 namespace {
 
@@ -29,11 +29,6 @@ QDateTimeEdit* Picker(QWidget* parent, const char* name, QDate earliest, QDate l
     p->setDisplayFormat(kPickerFormat);
     p->setDateTimeRange(QDateTime(earliest, QTime(0, 0, 0)), QDateTime(latest, QTime(23, 59, 59)));
     return p;
-}
-
-QDateTime NowToTheSecond() {
-    const std::int64_t ms = platform::nowMs();
-    return QDateTime::fromMSecsSinceEpoch(ms - ((ms % 1000) + 1000) % 1000);
 }
 
 constexpr int kCountLimit = 2000;
@@ -120,8 +115,8 @@ Form4::Form4() {
 }
 
 void Form4::Form_Load() {
-    StartTime->setDateTime(NowToTheSecond());
-    StopTime->setDateTime(NowToTheSecond());
+    StartTime->setDateTime(scanfetch::NowToTheSecond());
+    StopTime->setDateTime(scanfetch::NowToTheSecond());
     stop_time->setEnabled(false);
     StopTime->setEnabled(false);
     stop_after_n_scan->setText(QStringLiteral("Scan Count"));
