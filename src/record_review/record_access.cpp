@@ -204,6 +204,8 @@ std::vector<std::optional<RecordRow>> RowsByNum(recorddb::Database& db, const QS
     return out;
 }
 
+QString EngineReason(const recorddb::Error& e) { return QString::fromLocal8Bit(e.what()); }
+
 void CloseQuietly(std::unique_ptr<recorddb::Database>& db) {
     if (!db) return;
     try {

@@ -18,6 +18,7 @@
 
 namespace recorddb {
 class Database;
+class Error;
 }  // namespace recorddb
 
 namespace review {
@@ -56,6 +57,9 @@ std::vector<std::optional<RecordRow>> RowsByNum(recorddb::Database& db, const QS
 
 // Closes without throwing: nothing of a record window is left to save.
 void CloseQuietly(std::unique_ptr<recorddb::Database>& db);
+
+// The engine's reason for a failure, as the record windows' messages quote it.
+QString EngineReason(const recorddb::Error& e);
 
 // Whether a run in progress is writing the record file at a path. Installed
 // by the main window; none installed: never.

@@ -52,8 +52,6 @@ QString WholeNumberText(double v) {
 
 int SliderBound(double v) { return static_cast<int>(std::clamp(v, double(INT_MIN), double(INT_MAX))); }
 
-QString EngineReason(const recorddb::Error& e) { return QString::fromLocal8Bit(e.what()); }
-
 void Place(QWidget* w, const char* name, const QString& accessible, double l, double t, double wd, double h) {
     w->setObjectName(QLatin1String(name));
     w->setAccessibleName(accessible);
@@ -243,7 +241,7 @@ bool Record_View_Draw::OpenRecordTable(const QString& path) {
     } catch (const recorddb::Error& e) {
         CloseRecord();
         MsgBox(QStringLiteral("%1 cannot be drawn as a record; it was left unchanged.\n%2")
-                   .arg(QFileInfo(path).fileName(), EngineReason(e)));
+                   .arg(QFileInfo(path).fileName(), review::EngineReason(e)));
         return false;
     }
 }
@@ -263,7 +261,7 @@ void Record_View_Draw::Combo_record_Click() {
     } catch (const recorddb::Error& e) {
         CloseRecord();
         MsgBox(QStringLiteral("%1 cannot be drawn as a record; it was left unchanged.\n%2")
-                   .arg(QFileInfo(*path).fileName(), EngineReason(e)));
+                   .arg(QFileInfo(*path).fileName(), review::EngineReason(e)));
         return;
     }
     if (n == 0) {
@@ -421,7 +419,7 @@ void Record_View_Draw::DrawRecordChannel() {
         }
     } catch (const recorddb::Error& e) {
         MsgBox(QStringLiteral("%1 could not be read to the end of the plot.\n%2")
-                   .arg(QFileInfo(path).fileName(), EngineReason(e)));
+                   .arg(QFileInfo(path).fileName(), review::EngineReason(e)));
     }
     Slider1->setEnabled(true);
     m_plotting = false;
@@ -447,7 +445,7 @@ void Record_View_Draw::ShowSliderSample() {
         CurNum = Slider1->value();
         Text1->setText(GeneralNumberText(CurNum));
         // Once per failure, not at every step of a drag.
-        const QString why = EngineReason(e);
+        const QString why = review::EngineReason(e);
         if (why != m_lastCursorFailure) {
             m_lastCursorFailure = why;
             MsgBox(QStringLiteral("%1 cannot be read.\n%2").arg(QFileInfo(RecPath).fileName(), why));

@@ -38,8 +38,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
-QString EngineReason(const recorddb::Error& e) { return QString::fromLocal8Bit(e.what()); }
-
 }  // namespace
 
 Record_View_Form::Record_View_Form() {
@@ -155,7 +153,7 @@ bool Record_View_Form::LoadRecordPage(const QString& path) {
     } catch (const recorddb::Error& e) {
         review::CloseQuietly(db);
         MsgBox(QStringLiteral("%1 cannot be shown as a record; it was left unchanged.\n%2")
-                   .arg(FileNameOf(path), EngineReason(e)));
+                   .arg(FileNameOf(path), review::EngineReason(e)));
         return false;
     }
 
