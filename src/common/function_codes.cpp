@@ -68,3 +68,7 @@ void MapFunctionName(const QString& text) {
     const char16_t* mapped = lookUp(text);
     FuncName = mapped ? QString::fromUtf16(mapped) : text;
 }
+
+bool IsCurrentCode(const QString& code) {
+    return code.contains(QLatin1String("ACI")) || code.contains(QLatin1String("DCI"));
+}

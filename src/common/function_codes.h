@@ -24,3 +24,6 @@ void FillFunctionLists();
 // code, any other text is copied unchanged. The result goes to FuncName.
 // Whole-text, case-sensitive comparisons; nothing is trimmed.
 void MapFunctionName(const QString& text);
+
+// A code of a current channel (DCI, ACI): the meter reads the shunt's voltage.
+bool IsCurrentCode(const QString& code);

@@ -53,10 +53,6 @@ QString CurrentText(const QString& volts, double shunt, double offset) {
 
 QString WholeNumberText(double v) { return QString::number(static_cast<long long>(v)); }
 
-bool IsCurrentChannel(const QString& code) {
-    return code.contains(QLatin1String("ACI")) || code.contains(QLatin1String("DCI"));
-}
-
 // The device's name as the device list shows it.
 QString DeviceName(const std::int16_t& slot) {
     const int li = ListPositionOf(slot);
@@ -315,7 +311,7 @@ void ScanRun::ReadChannelFunctions(const std::int16_t& slot) {
     for (int c = 0; c < n; ++c) {
         const int k = c + 1;
         // The instrument measures a current as a voltage; only we know it is a current.
-        if (IsCurrentChannel(ChannelFunction[li][c])) continue;
+        if (IsCurrentCode(ChannelFunction[li][c])) continue;
         QString command = QStringLiteral("rout:scan:func? %1").arg(k);
         SendCommand(command, slot);
         ReplyBuf.remove(QLatin1Char('\n'));

@@ -45,10 +45,6 @@ QString Ask(const QString& text, const std::int16_t& slot) {
     return CleanReply();
 }
 
-bool IsCurrentCode(const QString& code) {
-    return code.contains(QLatin1String("ACI")) || code.contains(QLatin1String("DCI"));
-}
-
 // A typed text that would end or chain the command carrying it, break out of
 // its quotes, or not go out as typed (one byte per character).
 bool UnsafeInCommand(const QString& text) {
