@@ -46,10 +46,8 @@ protected:
     QString RecordPath(int slot) { return DbFolder() + QStringLiteral("/Record%1.mdb").arg(slot + 1); }
 
     QList<QStringList> RecordRows(int slot) {
-        QString sql = QStringLiteral("select NUM, Time");
-        for (int c = 1; c <= 20; ++c) sql += QStringLiteral(", Ch%1").arg(c);
         QList<QStringList> rows;
-        for (const QString& line : SqliteShell(RecordPath(slot), sql + QStringLiteral(" from DATA order by rowid")))
+        for (const QString& line : StoredRows(RecordPath(slot)))
             rows << line.split(QLatin1Char('|'));
         return rows;
     }

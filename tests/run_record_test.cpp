@@ -27,11 +27,7 @@ namespace {
 class RunRecord : public RunTest {
 protected:
     QString RecordPath(int n) { return DbFolder() + QStringLiteral("/Record%1.mdb").arg(n); }
-    QStringList Rows(int n) {
-        QString sql = QStringLiteral("select NUM, Time");
-        for (int c = 1; c <= 20; ++c) sql += QStringLiteral(", Ch%1").arg(c);
-        return SqliteShell(RecordPath(n), sql + QStringLiteral(" from DATA order by rowid"));
-    }
+    QStringList Rows(int n) { return StoredRows(RecordPath(n)); }
     QStringList Nums(int n) { return SqliteShell(RecordPath(n), "select NUM from DATA order by rowid"); }
     static QStringList OneTo(int n) {
         QStringList out;

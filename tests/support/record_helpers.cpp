@@ -93,6 +93,12 @@ QStringList SqliteShell(const QString& path, const QString& sql) {
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }
 
+QStringList StoredRows(const QString& path) {
+    QString sql = QStringLiteral("select NUM, Time");
+    for (int c = 1; c <= 20; ++c) sql += QStringLiteral(", Ch%1").arg(c);
+    return SqliteShell(path, sql + QStringLiteral(" from DATA order by rowid"));
+}
+
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

@@ -21,6 +21,9 @@ std::vector<std::optional<std::string>> NumberedRows(int n);
 // Runs /usr/bin/sqlite3 on the file with one SQL text; one entry per output
 // line ("|" between columns, NULL shown as "<null>").
 QStringList SqliteShell(const QString& path, const QString& sql);
+// Every stored row of a record file, in append order, as SqliteShell shows
+// NUM, Time and Ch1 to Ch20.
+QStringList StoredRows(const QString& path);
 
 QByteArray FileBytes(const QString& path);
 
