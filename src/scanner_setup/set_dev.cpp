@@ -192,6 +192,10 @@ bool Set_Dev::ShownDevice(int& li, int& n) const {
     return li >= 0;
 }
 
+bool Set_Dev::ShownChannelCombo(int index, int& li, int& n) const {
+    return index >= 0 && index < kComboChannels && ShownDevice(li, n);
+}
+
 double Set_Dev::ColumnTwips() const { return kGridWidth / (GridColumns > 0 ? GridColumns : 4); }
 
 void Set_Dev::Form_Load() {
@@ -312,7 +316,7 @@ void Set_Dev::Timer_Set_Change() {
 
 void Set_Dev::temp_Change(int index) {
     int li = 0, n = 0;
-    if (index < 0 || index >= kComboChannels || !ShownDevice(li, n)) return;
+    if (!ShownChannelCombo(index, li, n)) return;
     SensorType[li][index] = temp[index]->Text();
     FitComboText(temp[index]);
 }
@@ -323,7 +327,7 @@ void Set_Dev::ch_Click(int index) { ch_Change(index); }
 
 void Set_Dev::ch_Change(int index) {
     int li = 0, n = 0;
-    if (index < 0 || index >= kComboChannels || !ShownDevice(li, n)) return;
+    if (!ShownChannelCombo(index, li, n)) return;
     const std::int16_t s = CurrentDevice;
     const int i = index;
     const int half = n / 2;

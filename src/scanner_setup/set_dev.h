@@ -76,6 +76,8 @@ protected:
 private:
     // The shown device's list position and channel count; false with no device shown.
     bool ShownDevice(int& li, int& n) const;
+    // The same, for a handler of the channel combo at `index`; false for an index outside them.
+    bool ShownChannelCombo(int index, int& li, int& n) const;
     // Column width of the grid for the shown device, in twips.
     double ColumnTwips() const;
     void PlaceCombo(VbCombo* combo, double left, double width, int index);
