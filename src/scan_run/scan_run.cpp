@@ -495,7 +495,7 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
 
 void ScanRun::StoreScanRow(const std::int16_t& slot) {
     RowCount[slot] = RowCount[slot] + 1;
-    const int li = DeviceIndex[slot];
+    const int li = ListPositionOf(slot);
     const int nc = ChannelsOf(slot);
     FlexGrid* values = window_.ValueGrid(slot);
     for (int i = 0; i < nc; ++i) {
