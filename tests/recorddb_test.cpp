@@ -130,6 +130,16 @@ class RecordFile : public ::testing::Test {
 protected:
     void SetUp() override { makeRecord(path); }
     std::unique_ptr<recorddb::Database> open() { return recorddb::engine().OpenDatabase(path); }
+    // A record that can no longer be written: adding, editing, deleting and
+    // starting a transaction all fail.
+    static void ExpectEveryWriteRefused(recorddb::Database& db, recorddb::Recordset& rs) {
+        EXPECT_THROW(addRow(rs, "2"), Error);
+        rs.Edit();
+        rs.setField("NUM", "5");
+        EXPECT_THROW(rs.Update(), Error);
+        EXPECT_THROW(rs.Delete(), Error);
+        EXPECT_THROW(db.BeginTrans(), Error);
+    }
 
     ScratchDir dir;
     std::string path = dir.file("Record1.mdb");
@@ -626,12 +636,7 @@ TEST_F(RecordFile, FileRemovedDuringUseGivesErrorsAndIsNotRecreated) {
     EXPECT_TRUE(dir.entries().empty());
     EXPECT_FALSE(recorddb::removeDatabaseFiles(path));
 
-    EXPECT_THROW(addRow(*rs, "2"), Error);
-    rs->Edit();
-    rs->setField("NUM", "5");
-    EXPECT_THROW(rs->Update(), Error);
-    EXPECT_THROW(rs->Delete(), Error);
-    EXPECT_THROW(db->BeginTrans(), Error);
+    ExpectEveryWriteRefused(*db, *rs);
     EXPECT_THROW(db->openRecordset("DATA"), Error);
     EXPECT_THROW(db->readColumn("DATA", "NUM"), Error);
     EXPECT_NO_THROW(db->Close());
@@ -645,12 +650,7 @@ TEST_F(RecordFile, FileMadeReadOnlyDuringUseGivesErrorsAndKeepsItsRows) {
     rs->MoveFirst();
 
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_THROW(addRow(*rs, "2"), Error);
-    rs->Edit();
-    rs->setField("NUM", "5");
-    EXPECT_THROW(rs->Update(), Error);
-    EXPECT_THROW(rs->Delete(), Error);
-    EXPECT_THROW(db->BeginTrans(), Error);
+    ExpectEveryWriteRefused(*db, *rs);
     EXPECT_EQ(db->readColumn("DATA", "NUM"), texts({"1"}));  // reading goes on
 
     // Made read-only inside a transaction: the commit fails and rolls back.
