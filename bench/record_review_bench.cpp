@@ -226,6 +226,7 @@ void BM_SliderMove(benchmark::State& state) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    forms::RegisterWindows();
     benchmark::Initialize(&argc, argv);
 
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/record_review_bench-data");

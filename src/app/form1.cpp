@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/forms.h"
+#include "app/main_window_names.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
 #include "common/numtext.h"
@@ -22,7 +23,6 @@
 #include "live_display/button_pictures.h"
 #include "live_display/chart_picture.h"
 #include "live_display/data_table.h"
-#include "live_display/main_window_names.h"
 #include "platform/recorddb/recorddb.h"
 #include "record_review/record_access.h"
 

@@ -91,11 +91,10 @@ public:
 
     // ---- the run ----
 public slots:
-    void Command3_Click() { run_->Start(); }  // Start
+    // Start, with the settings of the run settings window.
+    void Command3_Click();
 public:
-    void WaitForScan(const std::int16_t& slot) { run_->WaitForScan(slot); }
     void FetchReadings(const std::int16_t& slot) { run_->FetchReadings(slot); }
-    void StampSweepTime(const std::int16_t& slot) { run_->StampSweepTime(slot); }
     void StoreScanRow(const std::int16_t& slot) { run_->StoreScanRow(slot); }
     void AppendDataTableRow(const std::int16_t& slot) { run_->AppendDataTableRow(slot); }
     void CreateRecordDatabase(const std::int16_t& slot) { run_->CreateRecordDatabase(slot); }

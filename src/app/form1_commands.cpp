@@ -38,6 +38,8 @@ void Form1::Record_Draw_Click() { forms::showModal<Record_View_Draw>(); }
 
 void Form1::set_read_Click() { forms::showModal<Form4>(); }
 
+void Form1::Command3_Click() { run_->Start(forms::get<Form4>().Settings()); }
+
 void Form1::Command8_Click() {
     forms::showModal<Form2>();
     for (std::int16_t i = 0; i < DeviceCount; ++i) ShowChannelLabels(i);

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTabWidget>
-#include <type_traits>
 
 #include "app/form1.h"
 #include "common/accessible_tabs.h"
@@ -24,11 +23,6 @@
 
 namespace forms {
 namespace {
-
-template <class W> QPointer<W>& slot() {
-    static QPointer<W> p;
-    return p;
-}
 
 QPointer<Form1> g_main;
 
@@ -67,65 +61,31 @@ WindowDeviceLists g_deviceLists;
 
 }  // namespace
 
-template <class W> W& get() {
-    auto& p = slot<W>();
-    if (!p) {
-        W* w = new W();
-        p = w;
-        w->closeBoxAction = [] { unload<W>(); };
-        if constexpr (std::is_same_v<W, Connect>) w->deviceLists = &g_deviceLists;
-        w->Form_Load();
-    }
-    return *p;
+void RegisterWindows() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    Register<Connect>([](Connect& w) { w.deviceLists = &g_deviceLists; });
+    Register<Form2>([](Form2& w) { w.connectedDevices = &g_deviceLists; });
+    Register<Form3>([](Form3& w) { w.connectedDevices = &g_deviceLists; });
+    Register<Form4>();
+    Register<Set_Dev>([](Set_Dev& w) { w.connectedDevices = &g_deviceLists; });
+    Register<DCI_ACI_SET>();
+    Register<DB_SET>([](DB_SET& w) {
+        w.connectedDevices = &g_deviceLists;
+        w.run = &main().run();
+    });
+    Register<DATA_Table>([](DATA_Table& w) {
+        w.connectedDevices = &g_deviceLists;
+        for (int i = 0; i < 4; ++i) w.scanLogs[i] = main().MSFlexGrid2[i];
+    });
+    Register<about_form>();
+    Register<Record_View_Form>();
+    Register<Record_View_Draw>();
 }
-
-template <class W> bool isLoaded() { return !slot<W>().isNull(); }
-
-template <class W> void unload() {
-    auto& p = slot<W>();
-    if (!p) return;
-    W* w = p.data();
-    p = nullptr;
-    w->Form_Unload();
-    w->hide();
-    w->deleteLater();
-}
-
-template <class W> void showModal() {
-    W& w = get<W>();
-    QPointer<W> guard(&w);
-    w.setWindowModality(Qt::ApplicationModal);
-    w.exec();
-}
-
-template <class W> void showModeless() {
-    W& w = get<W>();
-    w.setWindowModality(Qt::NonModal);
-    w.show();
-    w.raise();
-    w.activateWindow();
-}
-
-#define TBX_FORM(W)                         \
-    template W& get<W>();                   \
-    template bool isLoaded<W>();            \
-    template void unload<W>();              \
-    template void showModal<W>();           \
-    template void showModeless<W>();
-
-TBX_FORM(Connect)
-TBX_FORM(Form2)
-TBX_FORM(Form3)
-TBX_FORM(Form4)
-TBX_FORM(Set_Dev)
-TBX_FORM(DCI_ACI_SET)
-TBX_FORM(DB_SET)
-TBX_FORM(DATA_Table)
-TBX_FORM(about_form)
-TBX_FORM(Record_View_Form)
-TBX_FORM(Record_View_Draw)
 
 Form1& main() {
+    RegisterWindows();
     if (!g_main) {
         InstallAccessibleTabs();
         g_main = new Form1();

@@ -1,6 +1,6 @@
 #pragma once
 // Base of every window but the main one: loaded on first touch, unloaded on
-// close. The registry in app/forms.h owns the instances.
+// close. The window registry (common/window_registry.h) owns the instances.
 #include <QDialog>
 #include <functional>
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "common/connected_devices.h"
 #include "common/vbform.h"
 
 class FlexGrid;
@@ -16,11 +17,8 @@ class QPushButton;
 // The device lists of the other windows, as a commit fills them. Whoever
 // makes the Connect window hands them over (Connect::deviceLists); the
 // window never reaches for the other windows itself.
-class DeviceLists {
+class DeviceLists : public ConnectedDevices {
 public:
-    virtual ~DeviceLists() = default;
-    // The main window's list: entry i is the serial number of device slot i.
-    virtual const VbCombo& Connected() = 0;
     // Empties every list, the main window's first.
     virtual void Clear() = 0;
     // Appends a device to every list.

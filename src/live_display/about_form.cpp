@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "app/forms.h"
 #include "common/open_url.h"
 #include "common/twips.h"
+#include "common/window_registry.h"
 #include "live_display/window_pictures.h"
 
 const QString about_form::WebAddress = QStringLiteral("www.example.com/tambrix");

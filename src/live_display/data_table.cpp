@@ -3,8 +3,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "app/form1.h"
-#include "app/forms.h"
+#include "common/connected_devices.h"
 #include "common/flexgrid.h"
 #include "common/scan_headings.h"
 #include "common/tables.h"
@@ -35,13 +34,13 @@ DATA_Table::DATA_Table() {
 }
 
 void DATA_Table::Form_Load() {
-    Form1& main = forms::main();
+    const VbCombo& connected = connectedDevices->Connected();
     const int devices = std::clamp<int>(DeviceCount, 0, 4);
 
     for (int i = 0; i < devices; ++i) {
         SSTab1->setTabVisible(i, true);
         SSTab1->setCurrentIndex(i);
-        SSTab1->setTabText(i, main.Combo1->List(i));
+        SSTab1->setTabText(i, connected.List(i));
     }
     for (int i = devices; i < 4; ++i) SSTab1->setTabVisible(i, false);
     SSTab1->setCurrentIndex(0);
@@ -52,7 +51,7 @@ void DATA_Table::Form_Load() {
         SetScanRowHeadings(*g, n);
 
         // The rows of the run so far, from the main window's scan log.
-        const FlexGrid* log = main.MSFlexGrid2[i];
+        const FlexGrid* log = scanLogs[i];
         if (log->Rows() >= 3) {
             g->setRows(log->Rows());
             for (int c = 0; c <= n + 1; ++c)

@@ -6,6 +6,7 @@
 
 #include "common/vbform.h"
 
+class ConnectedDevices;
 class FlexGrid;
 class QTabWidget;
 
@@ -17,4 +18,9 @@ public:
 
     QTabWidget* SSTab1 = nullptr;             // tab i = device slot i
     std::array<FlexGrid*, 4> MSFlexGrid1{};   // the scan rows of device slot i
+
+    // Handed over before the load: the connected devices, and the main
+    // window's scan logs, which hold the run's rows so far.
+    ConnectedDevices* connectedDevices = nullptr;
+    std::array<const FlexGrid*, 4> scanLogs{};
 };

@@ -8,14 +8,14 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "app/form1.h"
-#include "app/forms.h"
 #include "common/color_dialog.h"
+#include "common/connected_devices.h"
 #include "common/flexgrid.h"
 #include "common/numtext.h"
 #include "common/tables.h"
 #include "common/twips.h"
 #include "common/vbcombo.h"
+#include "common/window_registry.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ Form2::Form2() {
 }
 
 void Form2::Form_Load() {
-    const VbCombo* devices = forms::main().Combo1;
+    const VbCombo* devices = &connectedDevices->Connected();
     const int n = std::min(devices->ListCount(), 4);
     for (int i = 0; i < n; ++i) {
         SSTab1->setTabVisible(i, true);

@@ -8,6 +8,7 @@
 
 #include "common/vbform.h"
 
+class ConnectedDevices;
 class FlexGrid;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +25,9 @@ public:
     std::array<FlexGrid*, 4> MSFlexGrid1{};  // row r >= 1 = channel index r - 1
     std::array<QLineEdit*, 4> Text1{};       // the floating cell editor of grid i
     QPushButton* Command1 = nullptr;         // OK
+
+    // The connected devices; handed over before the load.
+    ConnectedDevices* connectedDevices = nullptr;
 
     // The cell each grid's editor was last placed over.
     std::array<std::int16_t, 4> EditCol{};

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/form1.h"
-#include "app/forms.h"
 #include "common/color_dialog.h"
+#include "common/connected_devices.h"
 #include "common/fit_caption.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
@@ -17,6 +16,7 @@
 #include "common/twips.h"
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
+#include "common/window_registry.h"
 #include "live_display/window_pictures.h"
 #include "scan_run/db_set.h"
 
@@ -109,7 +109,7 @@ Form3::Form3() {
 
 void Form3::Form_Load() {
     Combo_dev->Clear();
-    const VbCombo* devices = forms::main().Combo1;
+    const VbCombo* devices = &connectedDevices->Connected();
     for (int i = 0; i < devices->ListCount(); ++i) Combo_dev->AddItem(devices->List(i));
     if (Combo_dev->ListCount() > 0) Combo_dev->setListIndex(0);
 }

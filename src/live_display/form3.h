@@ -7,6 +7,7 @@
 
 #include "common/vbform.h"
 
+class ConnectedDevices;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,9 @@ public:
     QLineEdit* offset_text = nullptr;
     QPushButton* Command1 = nullptr;  // OK
     VbCombo* Combo_db = nullptr;      // hidden record list
+
+    // The connected devices; handed over before the load.
+    ConnectedDevices* connectedDevices = nullptr;
 
     // The device slot being edited; -1 when the list's text matches no entry.
     std::int16_t CurrentDevice = 0;

@@ -16,7 +16,6 @@
 #include <climits>
 #include <cmath>
 
-#include "app/forms.h"
 #include "common/box_label.h"
 #include "common/color_dialog.h"
 #include "common/dialogs.h"
@@ -26,6 +25,7 @@
 #include "common/twips.h"
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
+#include "common/window_registry.h"
 #include "platform/recorddb/recorddb.h"
 #include "record_review/record_access.h"
 #include "record_review/record_picture.h"

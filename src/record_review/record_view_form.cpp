@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/forms.h"
 #include "common/dialogs.h"
 #include "common/flexgrid.h"
 #include "common/scan_headings.h"
@@ -17,6 +16,7 @@
 #include "common/numtext.h"
 #include "common/program_env.h"
 #include "common/twips.h"
+#include "common/window_registry.h"
 #include "platform/recorddb/recorddb.h"
 #include "record_review/record_access.h"
 #include "record_review/record_csv.h"

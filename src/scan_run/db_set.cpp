@@ -6,16 +6,17 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/form1.h"
-#include "app/forms.h"
 #include "common/box_label.h"
+#include "common/connected_devices.h"
 #include "common/flexgrid.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/tables.h"
 #include "common/twips.h"
 #include "common/vbcombo.h"
+#include "common/window_registry.h"
 #include "scan_run/record_database.h"
+#include "scan_run/scan_run.h"
 
 namespace {
 constexpr double kGridLeft = 0;
@@ -67,8 +68,8 @@ DB_SET::DB_SET() {
 }
 
 void DB_SET::Form_Load() {
-    const Form1& main = forms::main();
-    const int n = std::min(main.Combo1->ListCount(), 4);
+    const VbCombo& devices = connectedDevices->Connected();
+    const int n = std::min(devices.ListCount(), 4);
     FlexGrid* g = MSFlexGrid1;
 
     g->setRows(n + 1);
@@ -81,9 +82,9 @@ void DB_SET::Form_Load() {
 
     for (std::int16_t i = 0; i < n; ++i) {
         VbCombo* c = Combo1[i];
-        g->setTextMatrix(i + 1, 0, main.Combo1->List(i));
+        g->setTextMatrix(i + 1, 0, devices.List(i));
         g->setRowHeight(i + 1, static_cast<int>(RoundHalfEven(TwipsOf(c->height()))));
-        c->setAccessibleName(QStringLiteral("Record of ") + main.Combo1->List(i));
+        c->setAccessibleName(QStringLiteral("Record of ") + devices.List(i));
         c->setVisible(true);
         FillRecordCombo(i);
         const double left = kGridLeft + g->ColWidth(0);
@@ -92,7 +93,7 @@ void DB_SET::Form_Load() {
         c->raise();
     }
     for (int i = n; i < 4; ++i) Combo1[i]->setVisible(false);
-    ShowRunInProgress(forms::main().run().RunInProgress);
+    ShowRunInProgress(run->RunInProgress);
 }
 
 void DB_SET::FillRecordCombo(const std::int16_t& row) {
@@ -124,7 +125,7 @@ void ChooseDeviceRecord(const std::int16_t& slot, const QString& text, int devic
 void DB_SET::Combo1_Change(int Index) {
     const QString t = Combo1[Index]->Text();
     if (t != toldRefused_[Index]) toldRefused_[Index].clear();
-    ChooseDeviceRecord(Index, t, std::min(forms::main().Combo1->ListCount(), kSlots));
+    ChooseDeviceRecord(Index, t, std::min(connectedDevices->Connected().ListCount(), kSlots));
     ShowRecordState(Index);
 }
 
@@ -136,7 +137,7 @@ void DB_SET::Combo1_EditingFinished(int Index) {
     MsgBox(QStringLiteral("\"%1\" cannot be a record name: a record name is one plain file name, without "
                           "\"/\", \"\\\", \"..\", a leading \".\" or control characters, of at most 200 bytes.\n"
                           "%2 will not be recorded.")
-               .arg(t, forms::main().Combo1->List(Index)));
+               .arg(t, connectedDevices->Connected().List(Index)));
 }
 
 void DB_SET::ShowRecordState(int Index) {
@@ -144,7 +145,7 @@ void DB_SET::ShowRecordState(int Index) {
     if (Index + 1 >= g->Rows()) return;
     const QString t = Combo1[Index]->Text();
     const bool notRecorded = DeviceDatabase[Index] == QStringLiteral("0") && t != QStringLiteral("NONE") && t != kPrompt;
-    const QString device = forms::main().Combo1->List(Index);
+    const QString device = connectedDevices->Connected().List(Index);
     g->setTextMatrix(Index + 1, 0, notRecorded ? device + QStringLiteral(" (not recorded)") : device);
 }
 

@@ -9,9 +9,11 @@
 
 #include <QString>
 
+class ConnectedDevices;
 class FlexGrid;
 class QLabel;
 class QPushButton;
+class ScanRun;
 class VbCombo;
 
 class DB_SET : public VbForm {
@@ -26,6 +28,11 @@ public:
     QPushButton* OK = nullptr;
     // Shown while a run is in progress: the run keeps the records it opened.
     QLabel* RunNote = nullptr;
+
+    // Handed over before the load: the connected devices, and the run whose
+    // progress the note shows.
+    ConnectedDevices* connectedDevices = nullptr;
+    const ScanRun* run = nullptr;
 
     void FillRecordCombo(const std::int16_t& row);
     void Combo1_Change(int Index);

@@ -1,11 +1,12 @@
 #pragma once
 // The run settings window ("Set Read"): start time, stop time, interval and
-// count of the next run. The settings live only in these controls; the run
-// reads them directly each time it needs them. "OK" hides the window so the
+// count of the next run. The settings live only in these controls; "Start"
+// hands them to the run as they stand (Settings). "OK" hides the window so the
 // values stay for the following runs.
 #include <cstdint>
 
 #include "common/vbform.h"
+#include "scan_run/run_settings.h"
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -38,6 +39,9 @@ public:
     // Sets KeyAscii to 0 to drop the key.
     void N_SCAN_KeyPress(std::int16_t& KeyAscii);
     void Command1_Click();
+
+    // The settings as the controls hold them now.
+    RunSettings Settings() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

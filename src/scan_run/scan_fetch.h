@@ -1,8 +1,8 @@
 #pragma once
 // How the readings of a "fetch?" reply are dealt out to a device's channels,
 // scan row after scan row, and which sweep stamp a row gets (kept apart from
-// the window so that the chunk rules can be tested on their own); and the run
-// settings as the run and the fetch read them.
+// the window so that the chunk rules can be tested on their own); and the
+// count check and the clock as the run reads them.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -12,17 +12,7 @@
 
 #include "common/tables.h"
 
-class QCheckBox;
-
 namespace scanfetch {
-
-// The run settings, read from the run settings window's controls each time
-// (the window is loaded hidden on first use).
-bool Ticked(QCheckBox* box);  // value exactly 1: checked, not grey
-bool CountTicked();           // "Stop after N scan"
-bool IntervalTicked();        // "Per Scan Interval"
-bool ScanCountMode();         // the count without the interval: one pass of N readings
-double CountN();              // the leading number of the count text
 
 // Why Start refuses the count text of the run settings, or an empty text when
 // it does not: the count must be a whole number, and in the scan-count mode,

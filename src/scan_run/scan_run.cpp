@@ -1,27 +1,22 @@
 #include "scan_run/scan_run.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QTimeEdit>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "app/forms.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/vbcolor.h"
+#include "common/window_registry.h"
 #include "instrument_link/transport.h"
 #include "platform/clock/clock.h"
 #include "platform/recorddb/recorddb.h"
 #include "scan_run/db_set.h"
-#include "scan_run/form4.h"
 #include "scan_run/record_database.h"
 #include "scan_run/run_window.h"
 #include "scan_run/scan_fetch.h"
@@ -79,6 +74,8 @@ void CloseQuietly(recorddb::Database* db) {
 
 ScanRun::ScanRun(RunWindow& window) : window_(window) {}
 
+double ScanRun::CountN() const { return LeadingNumber(settings_.countText); }
+
 ScanRun::~ScanRun() = default;
 
 void ScanRun::Load() {
@@ -91,12 +88,13 @@ void ScanRun::Load() {
 
 // ---- the start ----
 
-void ScanRun::Start() {
+void ScanRun::Start(const RunSettings& settings) {
     // "Start" is refused while a run is in progress: a second run must not
     // start inside the first.
     if (RunInProgress) return;
+    settings_ = settings;
     // The count goes to the meter as it stands in the box.
-    const QString refusal = CountTicked() ? CountRefusal(forms::get<Form4>().N_SCAN->text(), ScanCountMode()) : QString();
+    const QString refusal = CountTicked() ? CountRefusal(settings_.countText, ScanCountMode()) : QString();
     if (!refusal.isEmpty()) {
         MsgBox(refusal);
         return;
@@ -229,9 +227,9 @@ bool ScanRun::OpenRunDatabases() {
 
 void ScanRun::RunPasses() {
     // The start time is tested first, so a time already past costs no wait.
-    if (Ticked(forms::get<Form4>().at_time)) {
+    if (settings_.atTime) {
         for (;;) {
-            if (StopFlag == True_ || NowToTheSecond() > forms::get<Form4>().StartTime->dateTime()) break;
+            if (StopFlag == True_ || NowToTheSecond() > settings_.startTime) break;
             platform::sleepMs(1000);
             QCoreApplication::processEvents();
         }
@@ -278,7 +276,7 @@ void ScanRun::RunPasses() {
         window_.RedrawLiveChart();
 
         if (IntervalTicked()) {
-            const QTime t = forms::get<Form4>().PerSan->time();
+            const QTime t = settings_.perScan;
             const qint64 interval = (t.hour() * 3600LL + t.minute() * 60LL + t.second()) * 1000LL;
             const QDateTime until = NowToTheSecond().addMSecs(interval);
             for (;;) {
@@ -288,10 +286,7 @@ void ScanRun::RunPasses() {
             }
         }
         if (CountTicked() && CountN() == RowCount[0]) break;
-        {
-            Form4& settings = forms::get<Form4>();
-            if (Ticked(settings.stop_time) && NowToTheSecond() > settings.StopTime->dateTime()) break;
-        }
+        if (settings_.stopTime && NowToTheSecond() > settings_.stopTimeAt) break;
         QCoreApplication::processEvents();
         if (StopFlag == True_) break;
     }

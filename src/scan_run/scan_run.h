@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/tables.h"
+#include "scan_run/run_settings.h"
 
 class RunWindow;
 namespace recorddb {
@@ -32,8 +33,9 @@ public:
     // The state of a freshly loaded window: no rows, no values, no Stop.
     void Load();
 
-    // "Start": the whole run, until Stop, the count or the stop time ends it.
-    void Start();
+    // "Start": the whole run, until Stop, the count or the stop time ends it,
+    // with the settings the run settings window held at the press.
+    void Start(const RunSettings& settings);
 
     // Channel functions as the instrument reports them, and the labels of a
     // device's value grid (which also count its active channels).
@@ -71,6 +73,15 @@ public:
     std::array<double, kSlots> NumBase{};
 
 private:
+    // The settings of the run in progress, or of the last one.
+    RunSettings settings_;
+    bool CountTicked() const { return settings_.count; }
+    bool IntervalTicked() const { return settings_.interval; }
+    // The count without the interval: one pass of N readings.
+    bool ScanCountMode() const { return CountTicked() && !IntervalTicked(); }
+    // The leading number of the count text.
+    double CountN() const;
+
     // The record choices of the connected devices, before anything is opened
     // or sent: one record per device, every chosen record writable and with
     // the fields a row needs. False (with the operator told) when not.

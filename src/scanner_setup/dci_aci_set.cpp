@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/forms.h"
 #include "common/fit_caption.h"
 #include "common/msgbox.h"
 #include "common/numtext.h"
 #include "common/tables.h"
 #include "common/twips.h"
+#include "common/window_registry.h"
 
 namespace {
 

@@ -11,9 +11,8 @@
 #include <QStyleOptionComboBox>
 #include <QAbstractItemView>
 
-#include "app/form1.h"
-#include "app/forms.h"
 #include "common/box_label.h"
+#include "common/connected_devices.h"
 #include "common/fit_caption.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
@@ -22,6 +21,7 @@
 #include "common/twips.h"
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
+#include "common/window_registry.h"
 #include "instrument_link/transport.h"
 #include "scanner_setup/dci_aci_set.h"
 
@@ -206,7 +206,7 @@ void Set_Dev::Form_Load() {
     Combo_Scan_model->AddItem(QStringLiteral("STEP"));
     Combo_Scan_model->setListIndex(0);
     Combo1_dev->Clear();
-    const VbCombo* devices = forms::main().Combo1;
+    const VbCombo* devices = &connectedDevices->Connected();
     for (int i = 0; i < devices->ListCount(); ++i) Combo1_dev->AddItem(devices->List(i));
     Busy = false;
     for (int d = 0; d < DeviceCount && d < kSlots; ++d) {

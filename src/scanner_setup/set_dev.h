@@ -9,6 +9,7 @@
 #include "common/tables.h"
 #include "common/vbform.h"
 
+class ConnectedDevices;
 class FlexGrid;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,9 @@ public:
     QLabel* Label4 = nullptr;
     QPushButton* Command1 = nullptr;  // SET
     QPushButton* Command2 = nullptr;  // EXIT
+
+    // The connected devices; handed over before the load.
+    ConnectedDevices* connectedDevices = nullptr;
 
     // ---- fields ----
     std::int16_t CurrentDevice = 0;  // device slot shown; -1 with no selection

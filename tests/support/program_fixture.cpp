@@ -15,6 +15,7 @@
 
 void ProgramTest::SetUp() {
     platform::setClock(&clock);
+    forms::RegisterWindows();
     ASSERT_TRUE(dir.isValid());
     QDir(dir.path()).mkpath(QStringLiteral("db"));
     SetProgramFolderForTesting(dir.path());

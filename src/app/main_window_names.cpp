@@ -1,4 +1,4 @@
-#include "live_display/main_window_names.h"
+#include "app/main_window_names.h"
 
 #include <QLabel>
 #include <QListWidget>
