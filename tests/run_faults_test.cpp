@@ -434,15 +434,15 @@ INSTANTIATE_TEST_SUITE_P(Meters, StallRun,
                                            StallCase{"slowTimerAfterThreeSweeps", 40, 330000, StandsStill(120)}),
                          [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
-// The second meter goes silent while the first is waited for; the first,
-// whose replies are cut after 1023 bytes, has by then taken far more readings
-// than the count it was last polled at. Its loss is told with the number it
-// has taken, not the stale count.
+// The second meter goes silent at its fourth poll, while the first is waited
+// for. Its poll's time-out leaves the first meter's last count (a few dozen)
+// far behind what it has taken by the fetch, whose reply is cut after 1023
+// bytes. The loss is told with the number the meter has taken.
 TEST_F(RunFaults, ReadingsLostInACutReplyAreToldWhenAnotherMeterIsLost) {
     TwoRecordingMeters();
     SetCount(true, QStringLiteral("2000"));
     instruments[0]->faults().truncateAt = 1023;
-    instruments[1]->faults().silentAfterCommands = 40;
+    instruments[1]->faults().silentAfterCommands = 14;
     Start();
     ASSERT_EQ(messages.size(), 4);
     EXPECT_EQ(messages.first(), kLost);
