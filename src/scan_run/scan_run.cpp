@@ -211,8 +211,7 @@ bool ScanRun::PrepareDevices() {
 void ScanRun::ReportUnrecorded() {
     for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
         if (!(runUnrecorded_[d] > 0)) continue;
-        const int li = ListPositionOf(d);
-        const QString serial = li >= 0 ? SerialNo[li] : QString();
+        const QString serial = DeviceName(d);
         if (runLossAtLeast_[d])
             MsgBox(QStringLiteral("At least %1 of the readings %2 took in this run were not recorded.")
                        .arg(WholeNumberText(runUnrecorded_[d]), serial));
