@@ -446,6 +446,7 @@ void Set_Dev::Command1_Click() {
             const int half = n / 2;
             DeviceWriter out{d};
             const QString device = SerialNo[li];
+            const auto channelEntry = [&device](int c) { return device + QStringLiteral(" CH ") + QString::number(c + 1); };
 
             ScanModeCommand[li] = ScanMode[li] == QLatin1String("SCAN") ? QStringLiteral("SCAN") : QStringLiteral("SCAN:STEP");
 
@@ -478,7 +479,7 @@ void Set_Dev::Command1_Click() {
                 const bool thermocouple = !rtd && name.contains(QLatin1String("TCO"));
                 const QString& sensor = SensorType[li][c];
                 if (!FunctionTextSendable(edit, c + 1 > half) || ((rtd || thermocouple) && !SensorTypeSendable(sensor))) {
-                    notSent << device + QStringLiteral(" CH ") + k;
+                    notSent << channelEntry(c);
                     continue;
                 }
                 ChannelFunction[li][c] = edit;
@@ -510,7 +511,7 @@ void Set_Dev::Command1_Click() {
                 // A channel that took a temperature function was asked its sensor type again.
                 if (!FunctionTook(sent[c].function, ChannelFunction[li][c]) ||
                     (!sent[c].sensor.isEmpty() && sent[c].sensor.compare(SensorType[li][c], Qt::CaseInsensitive) != 0))
-                    notTaken << device + QStringLiteral(" CH ") + QString::number(c + 1);
+                    notTaken << channelEntry(c);
             }
         }
     }
