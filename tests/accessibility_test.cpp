@@ -334,21 +334,31 @@ TEST_F(Accessibility, TheTextFieldOfEachEditableComboSaysWhatTheComboIsFor) {
     EXPECT_EQ(labels, QStringList{serial1 + " DataBase"});
 }
 
-TEST_F(Accessibility, RecordDrawsRowCountIsHeardAsTheCountAndLabelledByItsCaption) {
+// A label showing a value is heard as the value; its caption, or where none
+// shows its description, says what the value is.
+TEST_F(Accessibility, ValueLabelsAreHeardAsTheirValueAndToldWhatItIs) {
     std::vector<std::vector<std::optional<std::string>>> rows;
     for (int n = 1; n <= 37; ++n) rows.push_back({std::to_string(n), std::string("2026/01/02 03:04:05"), std::string("1")});
     WriteRecordRows(DbFolder() + QStringLiteral("/Record1.mdb"), rows);
     Record_View_Draw& d = forms::get<Record_View_Draw>();
-    d.show();
     d.Combo_record->setListIndex(0);
-    ASSERT_EQ(d.Data_RecordCount->text(), "37");
-    QAccessibleInterface* count = QAccessible::queryAccessibleInterface(d.Data_RecordCount);
-    EXPECT_EQ(count->text(QAccessible::Name), "37");
-    bool captioned = false;
-    for (const auto& [label, relation] : count->relations(QAccessible::Label))
-        captioned = captioned || label->object() == d.Label1;
-    EXPECT_TRUE(captioned);
-    EXPECT_EQ(d.Label1->text(), "Data Quantity :");
+    struct Value {
+        QLabel* label;
+        const char* shown;
+        const char* what;
+    };
+    for (const Value& v : {Value{d.Data_RecordCount, "37", "Data Quantity :"},
+                           Value{F().pic_start, "1", "Left end of the chart's scan axis"},
+                           Value{F().pic_end, "160", "Right end of the chart's scan axis"}}) {
+        SCOPED_TRACE(v.what);
+        ASSERT_EQ(v.label->text(), v.shown);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(v.label);
+        EXPECT_EQ(node->text(QAccessible::Name), v.shown);
+        QStringList captions;
+        for (const auto& [caption, relation] : node->relations(QAccessible::Label))
+            if (qobject_cast<QLabel*>(caption->object())) captions << caption->text(QAccessible::Name);
+        EXPECT_EQ(captions.isEmpty() ? node->text(QAccessible::Description) : captions.join(' '), v.what);
+    }
 }
 
 // The colour boxes tell their colour as its hex value.
