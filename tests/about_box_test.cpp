@@ -70,6 +70,7 @@ TEST_F(AboutBox, EveryClickOnTheAddressOpensItInTheBrowser) {
     QTest::mouseClick(box.Label2, Qt::LeftButton);  // not the address
     const QUrl expected(QStringLiteral("https://www.example.com/tambrix/"));
     EXPECT_EQ(openedUrls, QList<QUrl>({expected, expected}));
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(expected.host().endsWith(QStringLiteral("example.com")));
     EXPECT_TRUE(box.isVisible());
 }
@@ -116,7 +117,7 @@ TEST_F(AboutBox, AnAddressThatCannotBeOpenedIsReported) {
     SetOpenUrlHandler([](const QUrl&) { return false; });
     about_form& box = forms::get<about_form>();
     box.show();
-    box.Label4_Click();
+    QTest::mouseClick(box.Label4, Qt::LeftButton);
     EXPECT_EQ(messages, QStringList({"Could not open www.example.com/tambrix in a web browser.\r\n"
                                      "Please type the address into a web browser yourself."}));
     EXPECT_EQ(messageTitles, QStringList({ProgramTitle}));
