@@ -118,8 +118,10 @@ TEST_F(AboutBox, AnAddressThatCannotBeOpenedIsReported) {
     about_form& box = forms::get<about_form>();
     box.show();
     QTest::mouseClick(box.Label4, Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList({"Could not open www.example.com/tambrix in a web browser.\r\n"
-                                     "Please type the address into a web browser yourself."}));
+    // Told in a box that holds nothing, like the About box itself.
+    EXPECT_EQ(notices, QStringList({"Could not open www.example.com/tambrix in a web browser.\r\n"
+                                    "Please type the address into a web browser yourself."}));
+    EXPECT_EQ(messages, notices);
     EXPECT_EQ(messageTitles, QStringList({ProgramTitle}));
     EXPECT_TRUE(box.isVisible());
 }

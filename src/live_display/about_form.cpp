@@ -57,9 +57,10 @@ about_form::about_form() {
 }
 
 void about_form::Label4_Click() {
+    // The box holds nothing, as the About box itself holds neither the main window nor a run.
     if (!OpenWebAddress(QUrl(QStringLiteral("https://") + WebAddress + QStringLiteral("/"))))
-        MsgBox(QStringLiteral("Could not open ") + WebAddress +
-               QStringLiteral(" in a web browser.\r\nPlease type the address into a web browser yourself."));
+        MsgNotice(QStringLiteral("Could not open ") + WebAddress +
+                  QStringLiteral(" in a web browser.\r\nPlease type the address into a web browser yourself."));
 }
 
 void about_form::Command1_Click() { forms::unload<about_form>(); }
