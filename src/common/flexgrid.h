@@ -80,6 +80,11 @@ protected:
 
 private:
     friend class FlexFrozenView;
+    friend class FlexHeading;
+
+    // What a column's or a row's heading cells show (see FlexHeading).
+    QString headingText(Qt::Orientation o, int section) const;
+    void cutRowsByReset(int n);
 
     QTableWidgetItem* cellItem(int r, int c);
     void styleItem(QTableWidgetItem* it, int r, int c) const;

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QString>
 #include <cstdint>
 
 // The system's button-face colour.
@@ -24,3 +25,8 @@ inline std::uint32_t QColorToVb(const QColor& c) {
     const QColor rgb = c.toRgb();
     return VbRGB(rgb.red(), rgb.green(), rgb.blue());
 }
+
+// A colour as a screen reader can say it: one of the sixteen basic colour
+// names with its hex value ("teal, #008080"), or the hex value alone
+// ("#FF8040"), red first as usual in hex.
+QString ColorText(std::uint32_t vb);
