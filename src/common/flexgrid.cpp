@@ -46,7 +46,7 @@ public:
             const QVariant own = QTableWidgetItem::data(kVbColorRole);
             if (own.isValid() && own.toUInt() != VbButtonFace &&
                 (role == Qt::AccessibleDescriptionRole || text().isEmpty()))
-                return ColorText(own.toUInt());
+                return VbColorText(own.toUInt());
         }
         return QTableWidgetItem::data(role);
     }

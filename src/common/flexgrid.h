@@ -44,7 +44,7 @@ public:
     // Colours with red in the lowest byte; VbButtonFace is allowed. A cell
     // without a colour of its own reads as VbButtonFace when fixed and as
     // white otherwise. A cell's own colour shows also while it is selected,
-    // and is told to screen readers (ColorText).
+    // and is told to screen readers (VbColorText).
     void setCellBackColor(int r, int c, std::uint32_t vbColor);
     std::uint32_t CellBackColor(int r, int c) const;
 

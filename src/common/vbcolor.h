@@ -26,7 +26,5 @@ inline std::uint32_t QColorToVb(const QColor& c) {
     return VbRGB(rgb.red(), rgb.green(), rgb.blue());
 }
 
-// A colour as a screen reader can say it: one of the sixteen basic colour
-// names with its hex value ("teal, #008080"), or the hex value alone
-// ("#FF8040"), red first as usual in hex.
-QString ColorText(std::uint32_t vb);
+// A colour as a screen reader tells it: its hex value, #FF0000 for red.
+inline QString VbColorText(std::uint32_t vb) { return VbToQColor(vb).name().toUpper(); }
