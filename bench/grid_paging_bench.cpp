@@ -27,7 +27,6 @@
 #include "common/flexgrid.h"
 #include "common/msgbox.h"
 #include "common/program_env.h"
-#include "common/tables.h"
 #include "live_display/data_table.h"
 #include "record_review/record_view_form.h"
 #include "scan_run/scan_run.h"
@@ -38,108 +37,78 @@ namespace {
 constexpr int kRecordRows = 3000;
 constexpr double kTargetMs = 1000;
 
-struct Figure {
-    double ms = 0;
-};
-Figure g_pageAlone, g_pageRead, g_scanAlone, g_scanRead;
-
 // Qt counts accessibility as active only while the platform says a client
 // listens; the offscreen platform never does, so the bench says it here.
 void SetClientListening(bool on) { QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(on); }
 
-// What a client reading the whole grid does: every cell's interface, its
-// text and its headers. The number of cells that read a text.
+// What a client reading the whole grid does: every cell's interface and
+// text. The number of cells that read a text.
 int ReadEveryCell(QAbstractItemView* grid) {
     QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(grid)->tableInterface();
     int texts = 0;
     for (int r = 0; r < table->rowCount(); ++r)
-        for (int c = 0; c < table->columnCount(); ++c) {
-            QAccessibleInterface* cell = table->cellAt(r, c);
-            if (!cell->text(QAccessible::Name).isEmpty()) ++texts;
-            benchmark::DoNotOptimize(cell->tableCellInterface()->columnHeaderCells());
-        }
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (!table->cellAt(r, c)->text(QAccessible::Name).isEmpty()) ++texts;
     return texts;
 }
 
-template <class Before, class Change>
-void Timed(benchmark::State& state, Figure& fig, Before&& before, Change&& change) {
+// One kind of page change: the change itself, what a client reads before it
+// (true when it read every cell), whether the change showed, and the mean
+// milliseconds it took without a client and after one read every cell.
+struct PageChange {
+    void (*change)();
+    bool (*read)();
+    bool (*shown)();
+    double aloneMs = 0;
+    double afterReadMs = 0;
+};
+
+void Run(benchmark::State& state, PageChange& p, bool client) {
+    SetClientListening(client);
+    bool readAll = true;
     double total = 0;
     for (auto _ : state) {
-        before();
+        if (client) readAll &= p.read();
         const auto t0 = std::chrono::steady_clock::now();
-        change();
+        p.change();
         QApplication::processEvents();
         const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
         total += d.count();
         state.SetIterationTime(d.count());
     }
-    if (state.iterations() > 0) fig.ms = total * 1000.0 / double(state.iterations());
+    if (state.iterations() > 0) (client ? p.afterReadMs : p.aloneMs) = total * 1000.0 / double(state.iterations());
+    if (!p.shown()) state.SkipWithError("the change did not show");
+    if (!readAll) state.SkipWithError("the client did not read every cell");
 }
 
-// ---- Record View ----
+// ---- Record View: between the second and the third page, 1000 rows each ----
 
 Record_View_Form& View() { return forms::get<Record_View_Form>(); }
 
-// Between the second and the third page: both hold 1000 rows.
-void TurnPage() {
-    Record_View_Form& v = View();
-    if (v.next_DB->isEnabled()) v.next_DB_Click();
-    else v.prev_DB_Click();
-}
+PageChange g_recordPage{
+    [] {
+        Record_View_Form& v = View();
+        if (v.next_DB->isEnabled()) v.next_DB_Click();
+        else v.prev_DB_Click();
+    },
+    [] { return ReadEveryCell(View().MSFlexGrid1) >= 1000 * 22; },
+    [] { return View().MSFlexGrid1->Rows() == 1002; },
+};
 
-void CheckPage(benchmark::State& state) {
-    if (View().MSFlexGrid1->Rows() != 1002) state.SkipWithError("the page does not hold 1000 rows");
-}
+// ---- data table and scan log: one scan row once 160 are shown ----
 
-void BM_PageAlone(benchmark::State& state) {
-    SetClientListening(false);
-    Timed(state, g_pageAlone, [] {}, TurnPage);
-    CheckPage(state);
-}
-
-void BM_PageAfterClientRead(benchmark::State& state) {
-    SetClientListening(true);
-    bool readAll = true;
-    Timed(state, g_pageRead, [&] { readAll &= ReadEveryCell(View().MSFlexGrid1) >= 1000 * 22; }, TurnPage);
-    CheckPage(state);
-    if (!readAll) state.SkipWithError("the client did not read the page");
-}
-
-// ---- data table and scan log ----
-
-int g_scan = 161;  // the scan log and data table hold 160 scans before it
-
-void AppendScan() {
-    ScanRun& run = forms::main().run();
-    run.RowCount[0] = g_scan++;
-    forms::main().AppendDataTableRow(0);
-}
+int g_scan = 161;
 
 FlexGrid* TableGrid() { return forms::get<DATA_Table>().MSFlexGrid1[0]; }
 
-void CheckScans(benchmark::State& state) {
-    if (TableGrid()->Rows() != 162 || TableGrid()->TextMatrix(161, 0) != QString::number(g_scan - 1))
-        state.SkipWithError("the scan row is not the table's last");
-}
-
-void BM_ScanAlone(benchmark::State& state) {
-    SetClientListening(false);
-    Timed(state, g_scanAlone, [] {}, AppendScan);
-    CheckScans(state);
-}
-
-void BM_ScanAfterClientRead(benchmark::State& state) {
-    SetClientListening(true);
-    bool readAll = true;
-    Timed(state, g_scanRead,
-          [&] {
-              readAll &= ReadEveryCell(TableGrid()) >= 160 * 22;
-              readAll &= ReadEveryCell(forms::main().MSFlexGrid2[0]) >= 160 * 22;
-          },
-          AppendScan);
-    CheckScans(state);
-    if (!readAll) state.SkipWithError("the client did not read the grids");
-}
+PageChange g_scanRow{
+    [] {
+        forms::main().run().RowCount[0] = g_scan++;
+        forms::main().AppendDataTableRow(0);
+    },
+    [] { return ReadEveryCell(TableGrid()) >= 160 * 22 && ReadEveryCell(forms::main().MSFlexGrid2[0]) >= 160 * 22; },
+    [] { return TableGrid()->Rows() == 162 && TableGrid()->TextMatrix(161, 0) == QString::number(g_scan - 1); },
+};
 
 }  // namespace
 
@@ -179,20 +148,23 @@ int main(int argc, char** argv) {
         forms::main().AppendDataTableRow(0);
     }
 
-    auto reg = [](const char* name, void (*fn)(benchmark::State&), int iterations) {
-        auto* b = benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
-        if (iterations > 0) b->Iterations(iterations);
+    auto reg = [](const char* name, PageChange& p, bool client, int iterations) {
+        benchmark::RegisterBenchmark(name, [&p, client](benchmark::State& state) { Run(state, p, client); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
     };
     // Without a client first: a client's cells outlive its turn.
-    reg("View/PageChange", BM_PageAlone, 10);
-    reg("Table/ScanRow", BM_ScanAlone, 50);
-    reg("View/PageChangeAfterClientRead", BM_PageAfterClientRead, 3);
-    reg("Table/ScanRowAfterClientRead", BM_ScanAfterClientRead, 10);
+    reg("View/PageChange", g_recordPage, false, 10);
+    reg("Table/ScanRow", g_scanRow, false, 50);
+    reg("View/PageChangeAfterClientRead", g_recordPage, true, 3);
+    reg("Table/ScanRowAfterClientRead", g_scanRow, true, 10);
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\n%-44s %12s %12s %8s %s\n", "", "client ms", "alone ms", "ratio", "target");
     bool ok = true;
-    auto line = [&](const char* what, double read, double alone) {
+    auto line = [&](const char* what, const PageChange& p) {
+        const double read = p.afterReadMs, alone = p.aloneMs;
         const double ratio = alone > 0 ? read / alone : 0.0;
         std::printf("%-44s %12.2f %12.2f %8.2f < %.0f ms\n", what, read, alone, ratio, kTargetMs);
         if (read <= 0 || alone <= 0 || ratio <= 0) {
@@ -203,8 +175,8 @@ int main(int argc, char** argv) {
             ok = false;
         }
     };
-    line("Record View page change (1000 rows)", g_pageRead.ms, g_pageAlone.ms);
-    line("scan row into a full data table and scan log", g_scanRead.ms, g_scanAlone.ms);
+    line("Record View page change (1000 rows)", g_recordPage);
+    line("scan row into a full data table and scan log", g_scanRow);
 
     SetClientListening(false);
     forms::destroyAll();

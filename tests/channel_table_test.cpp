@@ -166,7 +166,8 @@ TEST_F(ChannelTable, AColourCellOpensTheDialogAndCancelKeepsTheColour) {
     if (std::abs(seen.red() - want.red()) <= 32 && std::abs(seen.green() - want.green()) <= 32 &&
         std::abs(seen.blue() - want.blue()) <= 32)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shows " << seen.name().toStdString() << ", not " << want.name().toStdString();
+    return ::testing::AssertionFailure() << "shows " << seen.name().toStdString() << ", not "
+                                         << want.name().toStdString();
 }
 
 TEST_F(ChannelTable, AChosenColourShowsInItsCellAtOnce) {
@@ -188,8 +189,12 @@ TEST_F(ChannelTable, TheKeyboardOpensTheEditorAndTheColourDialog) {
     colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(0x00FF0000); };
     FlexGrid* g = w.MSFlexGrid1[0];
     QLineEdit* e = w.Text1[0];
+    struct Keys {
+        Qt::Key open, leave;  // on the grid's cell, in the editor
+    };
     int row = 1;
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_F2}) {
+    for (const auto& [key, leave] : {Keys{Qt::Key_Return, Qt::Key_Return}, Keys{Qt::Key_Enter, Qt::Key_Enter},
+                                     Keys{Qt::Key_Space, Qt::Key_Escape}, Keys{Qt::Key_F2, Qt::Key_Return}}) {
         SCOPED_TRACE(key);
         ++row;
         g->setFocus();
@@ -200,7 +205,7 @@ TEST_F(ChannelTable, TheKeyboardOpensTheEditorAndTheColourDialog) {
         EXPECT_TRUE(e->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), "5");
         EXPECT_EQ(ChannelDivision[0][row - 1], "15");
-        QTest::keyClick(e, key == Qt::Key_F2 ? Qt::Key_Escape : key == Qt::Key_Enter ? Qt::Key_Enter : Qt::Key_Return);
+        QTest::keyClick(e, leave);
         EXPECT_TRUE(g->hasFocus());
 
         const std::size_t dialogs = colorDialogs.size();

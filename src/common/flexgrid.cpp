@@ -238,7 +238,8 @@ void FlexGrid::setCols(int n) {
 // cost that grows with all the others, and an accessibility client holds one
 // for every cell it has read: cutting a read page of 1000 rows took minutes.
 // A reset lets go of them all at once; the rows that stay lend out their
-// cells meanwhile. One row at a time is cheap enough to keep the selection.
+// cells meanwhile. A single row (a full scan log's turn) goes directly: that
+// is cheap, and keeps the operator's selection.
 void FlexGrid::cutRowsByReset(int n) {
     const int cols = columnCount();
     std::vector<QTableWidgetItem*> kept;

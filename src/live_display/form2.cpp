@@ -169,9 +169,10 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool open = enter || key->key() == Qt::Key_Space || key->key() == Qt::Key_F2;
         for (int i = 0; i < 4; ++i) {
             // Return, Space or F2 on a cell does what a click on it does.
-            if (watched == MSFlexGrid1[i] && plain && (enter || key->key() == Qt::Key_Space || key->key() == Qt::Key_F2)) {
+            if (watched == MSFlexGrid1[i] && plain && open) {
                 OpenCurrentCell(i);
                 return true;
             }
