@@ -115,6 +115,7 @@ PageChange g_scanRow{
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    forms::RegisterWindows();
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir folder;

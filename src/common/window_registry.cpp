@@ -27,7 +27,7 @@ VbForm& Get(std::type_index type) {
     Entry& e = Entries()[type];
     if (!e.window) {
         // A window the program never registered is a fault of the program, not of the operator.
-        if (!e.make) qFatal("window %s was never registered", type.name());
+        if (!e.make) qFatal("window %s was never registered (forms::RegisterWindows)", type.name());
         VbForm* w = e.make();
         e.window = w;
         w->closeBoxAction = [type] { Unload(type); };
