@@ -760,7 +760,7 @@ TEST(RecordDbSequence, CountsRowsOutOfSequence) {
     const std::vector<SequenceCase> cases = {
         {"empty", {}, 0},
         {"clean", {"1", "2", "3"}, 0},
-        {"leading zeros read as numbers", {"1", "02", "003"}, 0},
+        {"only the plain digits are in place", {"1", "02", "003", "4.0", " 5", "6"}, 4},
         {"gaps", {"5", "6", "9"}, 3},
         {"null", {"1", std::nullopt, "3"}, 1},
         {"not a number", {"1", "x"}, 1},
