@@ -45,7 +45,7 @@ struct Figure {
     double ms = 0;
     void take(const benchmark::State& s, double totalSeconds) {
         ran = true;
-        failed = s.error_occurred() || s.iterations() == 0;
+        failed = failed || s.error_occurred() || s.iterations() == 0;
         if (s.iterations() > 0) ms = totalSeconds * 1000.0 / double(s.iterations());
     }
     bool wrong() const { return ran && (failed || !(ms > 0)); }
