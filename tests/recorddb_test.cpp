@@ -850,6 +850,23 @@ TEST(RecordDbSequence, CheckFindsCountRowidBoundsAndPositionsWhateverTheRowidLay
     }
 }
 
+TEST(RecordDbSequence, RowidsByPositionTextFindTheFirstRowOfEachExactText) {
+    ScratchDir dir;
+    const std::string path = dir.file("r.mdb");
+    makeRecord(path);
+    // rowid:    1     2     3     4      5     6     7      8    9
+    layRows(path, {"3", "1", "3", "03", "x", "2 ", std::nullopt, "", "12"}, {});
+    rawExec(path, "update DATA set NUM = X'34' where rowid = 5");  // the bytes of "4"
+    auto db = recorddb::engine().OpenDatabase(path);
+    const std::vector<std::pair<long long, long long>> want{{1, 2}, {3, 1}, {4, 5}, {12, 9}};
+    EXPECT_EQ(db->rowidsByPositionText("data", "num"), want);
+    for (long long n : {1LL, 9LL, 10LL, 123456789012345678LL}) {
+        EXPECT_EQ(recorddb::positionOfText(recorddb::positionText(n)), n);
+    }
+    for (const char* t : {"", "0", "01", "-1", "+1", "1 ", " 1", "1.0", "1e0", "1234567890123456789"})
+        EXPECT_EQ(recorddb::positionOfText(t), std::nullopt) << t;
+}
+
 TEST_F(RecordFile, RowidRangeReadsTheNamedFieldsOfTheRowsInRangeInOrder) {
     {
         auto db = open();
