@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
@@ -19,6 +20,7 @@
 #include "app/form1.h"
 #include "app/forms.h"
 #include "common/tables.h"
+#include "common/vbcolor.h"
 #include "common/vbcombo.h"
 #include "instrument_link/connect_window.h"
 #include "live_display/about_form.h"
@@ -117,16 +119,30 @@ private:
         return labels.join(QLatin1Char(' ')).trimmed();
     }
 
+    void CheckName(QAccessibleInterface* node, const QString& name, const QString& what) {
+        if (name.isEmpty()) faults_ << what + QStringLiteral(": no name");
+        else if (Internal(name)) faults_ << what + QStringLiteral(": internal name ") + name;
+    }
+
     void Walk(QAccessibleInterface* node) {
         if (!node || node->state().invisible) return;
         auto* w = qobject_cast<QWidget*>(node->object());
         if (w) reached_.insert(w);
         const bool ours = w && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
         const QAccessible::Role r = node->role();
-        if (IsControlRole(r) || ours) {
-            const QString name = SpokenName(node);
-            if (name.isEmpty()) faults_ << Describe(node) + QStringLiteral(": no name");
-            else if (Internal(name)) faults_ << Describe(node) + QStringLiteral(": internal name ") + name;
+        if (IsControlRole(r) || ours) CheckName(node, SpokenName(node), Describe(node));
+        // A label is heard as what it shows: a value is never hidden behind a caption.
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+            const QString shown = label->buddy() ? QString(label->text()).remove(QLatin1Char('&')) : label->text();
+            if (node->text(QAccessible::Name) != shown)
+                faults_ << Describe(node) + QStringLiteral(": heard as \"%1\", shows \"%2\"")
+                                                .arg(node->text(QAccessible::Name), shown);
+        }
+        // The text field of an editable combo box says what the box is for.
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(combo->lineEdit());
+            if (node->indexOfChild(field) < 0) faults_ << Describe(node) + QStringLiteral(": text field not in the tree");
+            else CheckName(field, field->text(QAccessible::Name).trimmed(), Describe(node) + QStringLiteral(" text field"));
         }
         if (r == QAccessible::PageTabList) {
             // Hidden tabs are not reported as showing.
@@ -208,9 +224,9 @@ TEST_F(Accessibility, EveryShowingControlOfEveryWindowHasASpeakableName) {
         Entry<Form2>("Form2"),
         Entry<Form3>("Form3"),
         Entry<Form4>("Form4"),
-        Entry<Set_Dev>("Set_Dev"),
+        Entry<Set_Dev>("Set_Dev", [](Set_Dev& s) { s.ch[0]->setText("TEMP"); }),  // with its sensor box
         Entry<DCI_ACI_SET>("DCI_ACI_SET"),
-        Entry<DB_SET>("DB_SET"),
+        Entry<DB_SET>("DB_SET", [](DB_SET& d) { d.ShowRunInProgress(true); }),
         Entry<DATA_Table>("DATA_Table"),
         Entry<about_form>("about_form"),
         Entry<Record_View_Form>("Record_View_Form",
@@ -265,6 +281,103 @@ TEST_F(Accessibility, TheConnectWindowsTickBoxesAreNamedByTheirInstrumentsSerial
     for (int p = 0; p < 2; ++p)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(c.Check1[p])->text(QAccessible::Name),
                   QString::fromStdString(instruments[p]->serial()));
+}
+
+// After EXIT the window stays loaded, hidden, and a screen reader still walks
+// it: every tick box has a name then, shown before or not.
+TEST_F(Accessibility, TheConnectWindowsTickBoxesKeepTheirNamesWhileTheWindowIsHidden) {
+    ConnectPositions({1});
+    Connect& c = forms::get<Connect>();
+    ASSERT_FALSE(c.isVisible());
+    for (int p = 0; p < static_cast<int>(c.Check1.size()); ++p) {
+        SCOPED_TRACE(p);
+        const QString name = QAccessible::queryAccessibleInterface(c.Check1[p])->text(QAccessible::Name);
+        if (p < 2) EXPECT_EQ(name, QString::fromStdString(instruments[p]->serial()));
+        else EXPECT_EQ(name, QStringLiteral("Row %1: no instrument").arg(p + 1));
+    }
+}
+
+// What each combo box's text field is called: the combo's purpose, not its text.
+TEST_F(Accessibility, TheTextFieldOfEachEditableComboSaysWhatTheComboIsFor) {
+    ConnectPositions({0, 1});
+    const QString serial0 = QString::fromStdString(instruments[0]->serial());
+    const QString serial1 = QString::fromStdString(instruments[1]->serial());
+    Set_Dev& setDev = forms::get<Set_Dev>();
+    setDev.ch[0]->setText("TEMP");  // shows the sensor box of Ch 1
+    Form3& settings = forms::get<Form3>();
+    DB_SET& choice = forms::get<DB_SET>();
+    Record_View_Draw& draw = forms::get<Record_View_Draw>();
+    for (QWidget* w : std::initializer_list<QWidget*>{&setDev, &settings, &choice, &draw}) w->show();
+    struct Field {
+        VbCombo* combo;
+        QString name;
+    };
+    const std::vector<Field> fields = {
+        {setDev.Combo1_dev, "Device"},       {setDev.ch[0], "Ch 1 function"},       {setDev.ch[19], "Ch 20 function"},
+        {setDev.temp[0], "Ch 1 sensor"},     {setDev.Combo_Scan_model, "Scan Mode"}, {settings.Combo_dev, "Device"},
+        {settings.Combo_chan, "Channel"},    {choice.Combo1[0], serial0 + " DataBase"},
+        {choice.Combo1[1], serial1 + " DataBase"}, {draw.Combo_record, "Record"}, {draw.Combo_chan, "Channel"},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name.toStdString());
+        QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(f.combo);
+        QAccessibleInterface* field = combo->child(1);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->object(), f.combo->lineEdit());
+        EXPECT_EQ(field->text(QAccessible::Name), f.name);
+    }
+    // The box named "<serial> DataBase" is also labelled so for the screen reader.
+    QStringList labels;
+    for (const auto& [label, relation] : QAccessible::queryAccessibleInterface(choice.Combo1[1])->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList{serial1 + " DataBase"});
+}
+
+// A label showing a value is heard as the value; its caption, or where none
+// shows its description, says what the value is.
+TEST_F(Accessibility, ValueLabelsAreHeardAsTheirValueAndToldWhatItIs) {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (int n = 1; n <= 37; ++n) rows.push_back({std::to_string(n), std::string("2026/01/02 03:04:05"), std::string("1")});
+    WriteRecordRows(DbFolder() + QStringLiteral("/Record1.mdb"), rows);
+    Record_View_Draw& d = forms::get<Record_View_Draw>();
+    d.Combo_record->setListIndex(0);
+    struct Value {
+        QLabel* label;
+        const char* shown;
+        const char* what;
+    };
+    for (const Value& v : {Value{d.Data_RecordCount, "37", "Data Quantity :"},
+                           Value{F().pic_start, "1", "Left end of the chart's scan axis"},
+                           Value{F().pic_end, "160", "Right end of the chart's scan axis"}}) {
+        SCOPED_TRACE(v.what);
+        ASSERT_EQ(v.label->text(), v.shown);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(v.label);
+        EXPECT_EQ(node->text(QAccessible::Name), v.shown);
+        QStringList captions;
+        for (const auto& [caption, relation] : node->relations(QAccessible::Label))
+            if (qobject_cast<QLabel*>(caption->object())) captions << caption->text(QAccessible::Name);
+        EXPECT_EQ(captions.isEmpty() ? node->text(QAccessible::Description) : captions.join(' '), v.what);
+    }
+}
+
+// The colour boxes tell their colour as its hex value.
+TEST_F(Accessibility, ColourBoxesTellTheirColour) {
+    ConnectPositions({0});
+    Form3& settings = forms::get<Form3>();
+    auto told = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); };
+    EXPECT_EQ(told(settings.color_text), "#008000");  // Ch 1's default colour, green
+    settings.Combo_chan->setListIndex(9);
+    EXPECT_EQ(told(settings.color_text), "#FF0000");  // Ch 10's, red
+    colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(VbRGB(0x12, 0x34, 0xAB)); };
+    settings.Command3->click();
+    EXPECT_EQ(told(settings.color_text), "#1234AB");
+
+    Record_View_Draw& draw = forms::get<Record_View_Draw>();
+    EXPECT_EQ(told(draw.color_box), "#FF0000");
+    colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(VbRGB(0, 0xC0, 0xFF)); };
+    draw.color_box->click();
+    EXPECT_EQ(told(draw.color_box), "#00C0FF");
 }
 
 TEST_F(Accessibility, HiddenTabsAreNotReportedAsShowing) {

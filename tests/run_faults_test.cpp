@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "instrument_link/transport.h"
 #include "scan_run/form4.h"
 #include "scan_run/scan_fetch.h"
+#include "support/fetch_replies.h"
 #include "support/record_helpers.h"
 #include "support/run_helpers.h"
 
@@ -45,6 +47,15 @@ protected:
 
     QString RecordPath(int slot) { return DbFolder() + QStringLiteral("/Record%1.mdb").arg(slot + 1); }
 
+    // Presses Stop at the run's first yield at which `when` holds.
+    void StopWhen(std::function<bool()> when) {
+        stopPoll_ = [this, when] {
+            if (when()) return F().Command4_Click();
+            QMetaObject::invokeMethod(&F(), stopPoll_, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(&F(), stopPoll_, Qt::QueuedConnection);
+    }
+
     QList<QStringList> RecordRows(int slot) {
         QList<QStringList> rows;
         for (const QString& line : StoredRows(RecordPath(slot)))
@@ -57,6 +68,7 @@ protected:
     QStringList MeterReadings(int slot) {
         visa::sim::Faults& f = instruments[static_cast<std::size_t>(slot)]->faults();
         f.silent = false;
+        f.silentAfterCommands = -1;
         f.dropAfterCommands = -1;
         f.truncateAt = -1;
         const std::int16_t d = static_cast<std::int16_t>(slot);
@@ -72,9 +84,10 @@ protected:
     }
 
     // The record holds the rows the run counted, the file is sound, and each
-    // stored text is the meter's reading of that sweep and channel (the last
-    // row may end in blanks: a partial sweep).
-    void ExpectSoundRecord(int slot) {
+    // stored text of the rows since the meter's last start (all, or the last
+    // `sinceStart` rows of a run of several passes) is the meter's reading of
+    // that sweep and channel (the last row may end in blanks: a partial sweep).
+    void ExpectSoundRecord(int slot, int sinceStart = -1) {
         SCOPED_TRACE(slot);
         const QList<QStringList> rows = RecordRows(slot);
         EXPECT_EQ(rows.size(), F().run().RowCount[static_cast<std::size_t>(slot)]);
@@ -84,9 +97,11 @@ protected:
         std::vector<int> active;
         for (int c = 0; c < channels; ++c)
             if (!ChannelFunction[slot][c].contains(QStringLiteral("NONE"))) active.push_back(c);
+        const int first = sinceStart < 0 ? 0 : static_cast<int>(rows.size()) - sinceStart;
         for (int r = 0; r < rows.size(); ++r) {
             ASSERT_EQ(rows[r].size(), 22);
             EXPECT_EQ(rows[r][0], QString::number(r + 1));
+            if (r < first) continue;
             for (int c = 0; c < 20; ++c) {
                 const QString& v = rows[r][c + 2];
                 const auto at = std::find(active.begin(), active.end(), c);
@@ -94,7 +109,7 @@ protected:
                     EXPECT_EQ(v, " ") << "row " << r << ", channel " << c + 1;
                     continue;
                 }
-                const int i = r * static_cast<int>(active.size()) + static_cast<int>(at - active.begin());
+                const int i = (r - first) * static_cast<int>(active.size()) + static_cast<int>(at - active.begin());
                 const bool lastRow = r + 1 == rows.size();
                 if (lastRow && v == QStringLiteral(" ")) continue;
                 ASSERT_LT(i, sent.size()) << "row " << r << ", channel " << c + 1;
@@ -102,6 +117,9 @@ protected:
             }
         }
     }
+
+private:
+    std::function<void()> stopPoll_;
 };
 
 // A fault of the simulated meters during a recording run, and what the run
@@ -343,5 +361,156 @@ TEST_F(RunFaults, ChannelsBeyondASmallerCardAreBlankAfterALargerOne) {
     EXPECT_NE(rows[0][13], " ");  // the 20-channel meter's channel 12
     for (int c = 10; c < 20; ++c) EXPECT_EQ(rows[1][c + 2], " ") << "record, channel " << c + 1;
 }
+
+// With the interval, "Stop after N scan" counts the passes: a meter whose
+// every reply is cut stores no row and must not keep the run going.
+TEST_F(RunFaults, CountWithIntervalEndsAfterNPassesWhateverTheRowsStored) {
+    TwoRecordingMeters();
+    instruments[0]->faults().truncateAt = 100;
+    SetCount(true, QStringLiteral("3"));
+    SetInterval(true, QTime(0, 0, 1));
+    script.At(60000, [this] { F().Command4_Click(); });  // only when the count does not end the run
+    Start();
+    EXPECT_LT(script.elapsedMs(), 10000);
+    EXPECT_EQ(Commands(instruments[0], QStringLiteral("rout:SCAN")).size(), 3);
+    EXPECT_EQ(F().run().RowCount[0], 0);
+    EXPECT_EQ(F().run().RowCount[1], 3);
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("57 of the 57 readings TB240001 took in this run were not recorded."), kEnd}));
+    ExpectSoundRecord(0, 0);
+    ExpectSoundRecord(1, 1);
+}
+
+// A meter whose count stops one short of 100 in a scan-count run, on a given
+// scan timer, and a Stop at a given moment of the clock.
+struct StallCase {
+    const char* name;
+    double timer;          // seconds, as the meters and the readback hold it
+    std::int64_t stopAtMs;
+    QString notice;        // empty: none yet at Stop
+};
+
+class StallRun : public RunFaults, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StallRun, TheMeterIsNamedOnceWhileTheRunGoesOnWaiting) {
+    const StallCase& c = GetParam();
+    TwoRecordingMeters();
+    for (int d = 0; d < 2; ++d) {
+        instruments[d]->setScanTimer(c.timer);
+        ScanTimer[d] = QString::number(c.timer);
+    }
+    instruments[0]->faults().neverReachCount = true;
+    qsizetype pollsAtNotice = -1;
+    answer = [&](const QString&, MsgButtons b) {
+        if (b == MsgButtons::Notice) pollsAtNotice = Commands(instruments[0], QStringLiteral("rout:scan:state?")).size();
+        return MsgResult::Ok;
+    };
+    script.At(c.stopAtMs, [this] { F().Command4_Click(); });
+    Start();
+    EXPECT_EQ(notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+    EXPECT_EQ(messages, notices + QStringList{kEnd});
+    if (!c.notice.isEmpty())
+        EXPECT_GT(Commands(instruments[0], QStringLiteral("rout:scan:state?")).size(), pollsAtNotice + 5);
+    // Only Stop ended the wait, and it kept the 99 readings: five sweeps of 19 and four.
+    EXPECT_GE(script.elapsedMs(), c.stopAtMs);
+    EXPECT_LT(script.elapsedMs(), c.stopAtMs + 1000);
+    EXPECT_EQ(F().run().RowCount[0], 6);
+    ExpectSoundRecord(0);
+    ExpectSoundRecord(1);
+}
+
+QString StandsStill(int seconds) {
+    return QStringLiteral("TB240001 has taken no reading for %1 s (99 of the 100 readings the run waits for). "
+                          "The run goes on waiting; Stop ends it and keeps the readings taken.")
+        .arg(seconds);
+}
+
+// The count stands still from about 4 s on with a timer of 0.5 s, from about
+// 202 s on with one of 40 s, whose sweeps are themselves 40 s apart.
+INSTANTIATE_TEST_SUITE_P(Meters, StallRun,
+                         ::testing::Values(StallCase{"shortTimerStopBefore30s", 0.5, 33000, {}},
+                                           StallCase{"shortTimerAfter30s", 0.5, 36000, StandsStill(30)},
+                                           StallCase{"slowTimerStopBeforeThreeSweeps", 40, 300000, {}},
+                                           StallCase{"slowTimerAfterThreeSweeps", 40, 330000, StandsStill(120)}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
+// The second meter goes silent at its fourth poll, while the first is waited
+// for. Its poll's time-out leaves the first meter's last count (a few dozen)
+// far behind what it has taken by the fetch, whose reply is cut after 1023
+// bytes. The loss is told with the number the meter has taken.
+TEST_F(RunFaults, ReadingsLostInACutReplyAreToldWhenAnotherMeterIsLost) {
+    TwoRecordingMeters();
+    SetCount(true, QStringLiteral("2000"));
+    instruments[0]->faults().truncateAt = 1023;
+    instruments[1]->faults().silentAfterCommands = 14;
+    Start();
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages.first(), kLost);
+    EXPECT_EQ(messages.last(), kEnd);
+    const QRegularExpression told(QStringLiteral("^(\\d+) of the (\\d+) readings (TB24000\\d) took in this run were not recorded\\.$"));
+    const QRegularExpressionMatch first = told.match(messages[1]);
+    const QRegularExpressionMatch second = told.match(messages[2]);
+    ASSERT_TRUE(first.hasMatch()) << messages[1].toStdString();
+    ASSERT_TRUE(second.hasMatch()) << messages[2].toStdString();
+    EXPECT_EQ(first.captured(3), "TB240001");
+    // More than the 64 readings of the cut reply, none of it made up; all
+    // but the three whole rows of 19 lost.
+    const int taken = first.captured(2).toInt();
+    EXPECT_GT(taken, 64);
+    EXPECT_LE(taken, MeterReadings(0).size());
+    EXPECT_EQ(F().run().RowCount[0], 3);
+    EXPECT_EQ(first.captured(1).toInt(), taken - 3 * 19);
+    // The silent meter's readings as far as it was seen to take them.
+    EXPECT_EQ(second.captured(3), "TB240002");
+    EXPECT_EQ(second.captured(1), second.captured(2));
+    EXPECT_GT(second.captured(1).toInt(), 0);
+    EXPECT_EQ(F().run().RowCount[1], 0);
+    ExpectSoundRecord(0);
+    ExpectSoundRecord(1);
+}
+
+// A cut reply that shows more readings than the count it was fetched for:
+// the count was behind, so the loss is told as a least one.
+TEST_F(RunFaults, ACutReplyBeyondItsCountIsToldAsALeastLoss) {
+    std::map<std::string, std::string> replies{{"rout:scan:state?", "10\n"},
+                                               // 63 whole readings and most of the 64th
+                                               {"fetch?", Reply(64).left(1020).toStdString()}};
+    for (int k = 1; k <= 10; ++k) replies["rout:scan:func? " + std::to_string(k)] = "\"VOLT\"";
+    ConnectScripted(replies, 10);
+    SerialNo[0] = QStringLiteral("SCRIPT1");
+    SetCount(true, QStringLiteral("10"));
+    SetInterval(false);
+    Start();
+    EXPECT_EQ(F().run().RowCount[0], 6);
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("At least 4 of the readings SCRIPT1 took in this run were not recorded."),
+                                     kEnd}));
+}
+
+// Stop in the third pass while the first meter is waited for, once its sweep
+// is complete but before a poll has seen it: that sweep is stored as well as
+// the second meter's, back to back and with an interval.
+class StopInAWait : public RunFaults, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopInAWait, StoresTheSweepTheMeterTook) {
+    TwoRecordingMeters();
+    SetCount(false);
+    SetInterval(GetParam(), QTime(0, 0, 1));
+    visa::sim::Instrument* first = instruments[0];
+    StopWhen([this, first] {
+        return Commands(first, QStringLiteral("rout:SCAN")).size() == 3 && first->readingCount() == first->activeCount();
+    });
+    Start();
+    EXPECT_EQ(Commands(first, QStringLiteral("rout:SCAN")).size(), 3);
+    EXPECT_EQ(F().run().RowCount[0], 3);
+    EXPECT_EQ(F().run().RowCount[1], 3);
+    EXPECT_EQ(messages, QStringList{kEnd});
+    ExpectSoundRecord(0, 1);
+    ExpectSoundRecord(1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StopInAWait, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "interval" : "backToBack");
+                         });
 
 }  // namespace

@@ -157,9 +157,9 @@ TEST_F(RunModes, StopDuringTheStartWaitStillSendsTheCountAndOnePass) {
 }
 
 TEST_F(RunModes, StopEndsAWaitForAnInstrumentThatNeverReachesItsCount) {
-    // Both loops: the single-device poll and the scan-count poll. The
-    // scan-count run keeps what the meter took: 24 readings, two sweeps of
-    // ten and a last, partial one.
+    // Both loops: the single-device poll and the scan-count poll. Each keeps
+    // what the meter took: back to back nine readings of its sweep of ten, in
+    // the scan-count run 24, two sweeps of ten and a last, partial one.
     for (bool countMode : {false, true}) {
         SCOPED_TRACE(countMode);
         OneDeviceOfTen();
@@ -171,8 +171,14 @@ TEST_F(RunModes, StopEndsAWaitForAnInstrumentThatNeverReachesItsCount) {
         script.At(stopAt, [this] { F().Command4_Click(); });
         Start();
         EXPECT_LT(script.elapsedMs(), stopAt + 1000);
-        EXPECT_EQ(F().run().RowCount[0], countMode ? 3 : 0);  // no row made up
-        EXPECT_EQ(Count(instruments[0], "fetch?"), countMode ? 1 : 0);
+        EXPECT_EQ(F().run().RowCount[0], countMode ? 3 : 1);
+        EXPECT_EQ(Count(instruments[0], "fetch?"), 1);
+        // The last row holds the readings taken and nothing made up.
+        const QList<QStringList> log = ScanLog(0);
+        ASSERT_FALSE(log.isEmpty());
+        const QStringList& last = log.last();
+        EXPECT_TRUE(StrictNumber(last[2 + (countMode ? 3 : 8)]).has_value());
+        EXPECT_EQ(last[2 + (countMode ? 4 : 9)], " ");
         EXPECT_EQ(messages, QStringList{"End of Job."});
         EXPECT_TRUE(F().Command3->isEnabled());
     }

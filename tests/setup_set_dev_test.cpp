@@ -49,20 +49,31 @@ protected:
         visa::sim::setTranscript(transcript_.toStdString());
     }
 
-    // The transcript lines of one instrument, without the serial number, up to
-    // (not including) the first query.
-    QStringList WrittenBefore(const QString& serial) {
+    // The transcript lines of one instrument, without the serial number.
+    QStringList Received(const QString& serial) {
         QFile f(transcript_);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray all = f.readAll();
         QStringList lines;
-        for (const QByteArray& line : all.split('\n')) {
-            if (!line.startsWith((serial + QLatin1Char(' ')).toLatin1())) continue;
-            const QString command = QString::fromLatin1(line.mid(serial.size() + 1));
-            if (command.contains(QLatin1Char('?'))) break;
-            lines << command;
-        }
+        for (const QByteArray& line : all.split('\n'))
+            if (line.startsWith((serial + QLatin1Char(' ')).toLatin1()))
+                lines << QString::fromLatin1(line.mid(serial.size() + 1));
         return lines;
+    }
+
+    // The same, up to (not including) the first query.
+    QStringList WrittenBefore(const QString& serial) {
+        QStringList lines = Received(serial);
+        const auto query = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(u'?'); });
+        lines.erase(query, lines.end());
+        return lines;
+    }
+
+    // What SET tells when a single entry could not be set, or "Setting complete!".
+    static QString SetOutcome(const char* notSent, const char* notTaken) {
+        if (notSent) return QStringLiteral("Not sent, as the text names no function or sensor type this channel can take: ") + notSent;
+        if (notTaken) return QStringLiteral("Not taken, as the instrument reports another setting: ") + notTaken;
+        return QStringLiteral("Setting complete!");
     }
 
     // Answers the shunt dialog once it opens, with these texts and SET.
@@ -356,6 +367,191 @@ TEST_F(SetDevTest, AChannelWhoseTextWouldChangeTheCommandIsNotSentAndNamed) {
         EXPECT_NE(messages[0], "Setting complete!");
         EXPECT_TRUE(messages[0].contains("TB240001 CH 2")) << messages[0].toStdString();
         EXPECT_EQ(instruments[0]->function(2), "VOLT");
+    }
+}
+
+// A function text typed into a channel's combo: what the instrument receives for
+// that channel, and what SET tells. Channel 9 of a 10-channel card is in the
+// upper half, where no four-wire function may go.
+TEST_F(SetDevTest, ATypedFunctionGoesOutOnlyAsANameAndATakenOneCompletes) {
+    InstallInstruments({10});
+    const struct {
+        int channel;
+        const char* typed;
+        const char* sent;      // the channel's function command; nullptr: none
+        const char* notSent;   // the entry SET names as not sent, if any
+        const char* notTaken;  // the entry SET names as not taken, if any
+    } cases[] = {
+        {2, "DCV?", nullptr, "TB240001 CH 2", nullptr},
+        {2, "DCV,@6", nullptr, "TB240001 CH 2", nullptr},
+        {2, "VOLT AC", nullptr, "TB240001 CH 2", nullptr},
+        {2, "", nullptr, "TB240001 CH 2", nullptr},
+        {2, "VOLT:AC", "rout:scan:func 2,VOLT:AC", nullptr, nullptr},
+        {2, "volt:ac", "rout:scan:func 2,volt:ac", nullptr, nullptr},
+        {2, "VOLTage:AC", "rout:scan:func 2,VOLTage:AC", nullptr, nullptr},
+        {2, "VOLT:DC", "rout:scan:func 2,VOLT:DC", nullptr, nullptr},
+        {2, "PER", "rout:scan:func 2,PER", nullptr, nullptr},
+        {2, "4W,TEMP", "rout:scan:func 2,\"TEMP\"", nullptr, nullptr},  // listed codes stay valid typed
+        {2, "TCOUPL", "rout:scan:func 2,\"TCO\"", nullptr, nullptr},
+        {2, "dcv", "rout:scan:func 2,dcv", nullptr, "TB240001 CH 2"},  // the meter knows no such name
+        {2, "VOLTS", "rout:scan:func 2,VOLTS", nullptr, "TB240001 CH 2"},
+        {4, "4W", "rout:scan:func 4,\"FRES\"", nullptr, nullptr},
+        {9, "4W", nullptr, "TB240001 CH 9", nullptr},
+        {9, "4W,TEMP", nullptr, "TB240001 CH 9", nullptr},
+        {9, "FRES", nullptr, "TB240001 CH 9", nullptr},
+        {9, "fresistance", nullptr, "TB240001 CH 9", nullptr},
+        {9, "TEMP", "rout:scan:func 9,\"TEMP\"", nullptr, nullptr},
+    };
+    Set_Dev& w = Open({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on channel " + std::to_string(c.channel));
+        for (const int k : {2, 4, 9}) instruments[0]->setFunction(k, "VOLT");
+        instruments[0]->setTransducer(2, "RTD");
+        w.Combo1_dev_Change();
+        w.ch[c.channel - 1]->setText(c.typed);
+        StartTranscript();
+        messages.clear();
+        w.Command1->click();
+
+        const QString channel = QString::number(c.channel);
+        QStringList forChannel;
+        for (const QString& line : Received("TB240001"))
+            if (line.startsWith("rout:scan:func " + channel + ",") || line.endsWith(",@" + channel)) forChannel << line;
+        if (c.sent) {
+            ASSERT_FALSE(forChannel.isEmpty());
+            EXPECT_EQ(forChannel.front(), c.sent);
+        } else {
+            EXPECT_EQ(forChannel, QStringList());
+        }
+        EXPECT_EQ(messages, QStringList{SetOutcome(c.notSent, c.notTaken)});
+        // The rest of the device's setup and its readback went on.
+        EXPECT_TRUE(Received("TB240001").contains("rout:scan:func 10,\"VOLT\""));
+        EXPECT_EQ(Received("TB240001").back(), "rout:scan:func? 10");
+        EXPECT_EQ(ScanTimer[0], "0.5");
+    }
+}
+
+// A sensor type typed beside a temperature channel.
+TEST_F(SetDevTest, ATypedSensorTypeGoesOutOnlyAsANameAndATakenOneCompletes) {
+    InstallInstruments({10});
+    const struct {
+        const char* function;
+        const char* typed;
+        const char* sent;  // the channel's sensor command; nullptr: nothing for the channel
+        const char* notSent;
+        const char* notTaken;
+    } cases[] = {
+        {"TEMP", "PT385", "SENSe:TEMP:RTD:TYPE PT385 ,@2", nullptr, nullptr},
+        {"TEMP", "pt385", "SENSe:TEMP:RTD:TYPE pt385 ,@2", nullptr, nullptr},
+        {"TEMP", "NTCT,@6", nullptr, "TB240001 CH 2", nullptr},
+        {"TEMP", "PT100?", nullptr, "TB240001 CH 2", nullptr},
+        {"TEMP", "", nullptr, "TB240001 CH 2", nullptr},
+        {"TEMP", "PT999", "SENSe:TEMP:RTD:TYPE PT999 ,@2", nullptr, "TB240001 CH 2"},
+        {"TCOUPL", "K", "SENSe:TCOuple:TYPE K ,@2", nullptr, nullptr},
+        {"TCOUPL", "J K", nullptr, "TB240001 CH 2", nullptr},
+        {"TCOUPL", "Z", "SENSe:TCOuple:TYPE Z ,@2", nullptr, "TB240001 CH 2"},
+    };
+    Set_Dev& w = Open({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.function) + " with " + c.typed);
+        instruments[0]->setFunction(2, "VOLT");
+        instruments[0]->setRtdType(2, "PT100");
+        instruments[0]->setTcType(2, "E");
+        w.Combo1_dev_Change();
+        w.ch[1]->setText(c.function);
+        w.temp[1]->setText(c.typed);
+        StartTranscript();
+        messages.clear();
+        w.Command1->click();
+
+        const QStringList received = Received("TB240001");
+        const bool functionSent = std::any_of(received.begin(), received.end(),
+                                              [](const QString& l) { return l.startsWith("rout:scan:func 2,"); });
+        EXPECT_EQ(functionSent, c.sent != nullptr);
+        if (c.sent) EXPECT_TRUE(received.contains(c.sent));
+        // Nothing set for channel 6, the sense partner a typed ",@6" would reach.
+        for (const QString& line : received) EXPECT_FALSE(line.contains("@6")) << line.toStdString();
+        EXPECT_EQ(messages, QStringList{SetOutcome(c.notSent, c.notTaken)});
+        EXPECT_EQ(instruments[0]->rtdType(6), "PT100");  // the sense partner keeps its own type
+    }
+}
+
+// The timer text goes out as typed once it is a number in range; the readback
+// tells whether the meter took it.
+TEST_F(SetDevTest, AScanTimerTheMeterRefusesIsNamed) {
+    InstallInstruments({10});
+    const struct {
+        const char* typed;
+        const char* sent;  // nullptr: no timer command
+        const char* notTaken;
+    } cases[] = {
+        {"0.5", "ROUTe:SCAN:TIMER 0.5", nullptr},
+        {"1d1", "ROUTe:SCAN:TIMER 1d1", "TB240001 Scan Timer"},
+        {" 2.50 ", "ROUTe:SCAN:TIMER  2.50 ", nullptr},
+        {"1E1", "ROUTe:SCAN:TIMER 1E1", nullptr},
+        {"1e400", nullptr, nullptr},
+        {"0.5?", nullptr, nullptr},
+    };
+    Set_Dev& w = Open({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        instruments[0]->setScanTimer(0.75);
+        w.Combo1_dev_Change();
+        w.Timer_Set->setText(c.typed);
+        StartTranscript();
+        messages.clear();
+        w.Command1->click();
+        const QStringList written = WrittenBefore("TB240001");
+        ASSERT_FALSE(written.isEmpty());
+        if (c.sent) EXPECT_EQ(written.front(), c.sent);
+        else EXPECT_FALSE(written.front().startsWith("ROUTe:SCAN:TIMER"));
+        EXPECT_EQ(messages, QStringList{SetOutcome(nullptr, c.notTaken)});
+    }
+}
+
+// Every device is named with what it did not take, after what was not sent.
+TEST_F(SetDevTest, SetNamesEachDeviceWithTheSettingsItDidNotTake) {
+    Set_Dev& w = Open({0, 1});
+    w.ch[2]->setText("VOLTS");
+    w.ch[3]->setText("DCV?");
+    w.TimerText[1] = "1d1";
+    w.Command1->click();
+    EXPECT_EQ(messages, QStringList{"Not sent, as the text names no function or sensor type this channel can take: "
+                                    "TB240001 CH 4\n\nNot taken, as the instrument reports another setting: "
+                                    "TB240001 CH 3, TB240002 Scan Timer"});
+    EXPECT_EQ(instruments[1]->scanTimer(), 0.5);
+}
+
+TEST_F(SetDevTest, TheShuntDialogRefusesWhatIsNoFiniteNumber) {
+    Open({0});
+    const QString hugeHex = QStringLiteral("&H") + QString(300, u'F');
+    const struct {
+        QString ohm, offset;
+        bool stored;
+        double r, i;
+    } cases[] = {
+        {"1e400", "0", false, 0, 0},   {"-1e400", "0", false, 0, 0}, {"inf", "0", false, 0, 0},
+        {"nan", "0", false, 0, 0},     {hugeHex, "0", false, 0, 0},  {"1", "1e400", false, 0, 0},
+        {"1", "-1e400", false, 0, 0},
+        // A text without a number reads as 0, as "abc" does.
+        {"2", "inf", true, 2, 0},      {"3", "nan", true, 3, 0},     {"1e300", "-1e300", true, 1e300, -1e300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.ohm + " / " + c.offset).toStdString());
+        ShuntDevice = 0;
+        ShuntChannel = 1;
+        ShuntResistance[0][1] = 47;
+        CurrentOffset[0][1] = 0.5;
+        messages.clear();
+        DCI_ACI_SET& d = forms::get<DCI_ACI_SET>();
+        d.ohm_set->setText(c.ohm);
+        d.curr_set->setText(c.offset);
+        d.Command1_Click();
+        EXPECT_EQ(forms::isLoaded<DCI_ACI_SET>(), !c.stored);
+        EXPECT_EQ(messages, c.stored ? QStringList() : QStringList{"Please key a number (>0)."});
+        EXPECT_DOUBLE_EQ(ShuntResistance[0][1], c.stored ? c.r : 47);
+        EXPECT_DOUBLE_EQ(CurrentOffset[0][1], c.stored ? c.i : 0.5);
+        forms::unload<DCI_ACI_SET>();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "common/function_codes.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <iterator>
 
 QString FunctionNames[13];
@@ -48,17 +50,58 @@ constexpr Pair kScpiToCode[] = {
     {u"\"TCO\"", u"TCOUPL"},  {u"\"TEMP\"", u"TEMP"}, {u"\"NONE\"", u"NONE"},
 };
 
-}  // namespace
+// The keywords of the function names above, as the manuals write them: the
+// capitals are the short form, the one the instrument reports.
+constexpr const char16_t* kFunctionKeywords[] = {u"VOLTage", u"AC",     u"DC",     u"RESistance", u"FRESistance",
+                                                 u"FREQuency", u"PERiod", u"TCOuple", u"TEMPerature", u"NONE"};
 
-namespace {
-
-const char16_t* lookUp(const QString& text) {
-    for (const Pair& p : kCodeToScpi)
-        if (text == QStringView(p.from)) return p.to;
-    for (const Pair& p : kScpiToCode)
+template <std::size_t N>
+const char16_t* find(const Pair (&table)[N], const QString& text) {
+    for (const Pair& p : table)
         if (text == QStringView(p.from)) return p.to;
     return nullptr;
 }
+
+const char16_t* lookUp(const QString& text) {
+    const char16_t* code = find(kCodeToScpi, text);
+    return code ? code : find(kScpiToCode, text);
+}
+
+bool IsFunctionCode(const QString& text) { return find(kCodeToScpi, text) != nullptr; }
+
+// A typed keyword in the form the instrument reports it: a known one (short or
+// long form, any letter case) in its short form, any other one in capitals.
+QString ReportedKeyword(const QString& typed) {
+    for (const char16_t* keyword : kFunctionKeywords) {
+        const QStringView longForm(keyword);
+        qsizetype n = 0;
+        while (n < longForm.size() && longForm[n].isUpper()) ++n;
+        const QStringView shortForm = longForm.left(n);
+        if (typed.compare(longForm, Qt::CaseInsensitive) == 0 || typed.compare(shortForm, Qt::CaseInsensitive) == 0)
+            return shortForm.toString();
+    }
+    return typed.toUpper();
+}
+
+// The code the readback gives a channel that took this function text.
+QString CodeReportedFor(const QString& text) {
+    if (IsFunctionCode(text)) return text;
+    QStringList nodes = text.split(u':');
+    for (QString& node : nodes) node = ReportedKeyword(node);
+    // DC voltage is reported without its optional DC node.
+    if (nodes == QStringList{QStringLiteral("VOLT"), QStringLiteral("DC")}) nodes.removeLast();
+    const QString reported = u'"' + nodes.join(u':') + u'"';
+    const char16_t* code = find(kScpiToCode, reported);
+    return code ? QString::fromUtf16(code) : reported;
+}
+
+bool AllOf(const QString& text, bool (*allowed)(char16_t)) {
+    return std::all_of(text.begin(), text.end(), [allowed](QChar c) { return allowed(c.unicode()); });
+}
+
+bool LetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
+
+bool FunctionNameCharacter(char16_t c) { return LetterOrDigit(c) || c == u':' || c == u'.'; }
 
 }  // namespace
 
@@ -72,3 +115,12 @@ void MapFunctionName(const QString& text) {
 bool IsCurrentCode(const QString& code) {
     return code.contains(QLatin1String("ACI")) || code.contains(QLatin1String("DCI"));
 }
+
+bool FunctionTextSendable(const QString& text, bool upperHalf) {
+    if (!IsFunctionCode(text) && (text.isEmpty() || !AllOf(text, FunctionNameCharacter))) return false;
+    return !(upperHalf && CodeReportedFor(text).contains(QLatin1String("4W")));
+}
+
+bool SensorTypeSendable(const QString& text) { return !text.isEmpty() && AllOf(text, LetterOrDigit); }
+
+bool FunctionTook(const QString& sent, const QString& readBack) { return readBack == CodeReportedFor(sent); }

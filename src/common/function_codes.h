@@ -27,3 +27,18 @@ void MapFunctionName(const QString& text);
 
 // A code of a current channel (DCI, ACI): the meter reads the shunt's voltage.
 bool IsCurrentCode(const QString& code);
+
+// Whether a channel's function text may go out in its function command: one of
+// the 12 codes, or a name made only of letters, digits, ":" and "." (a SCPI
+// name such as VOLT:AC), and nothing four-wire in the upper half of a card,
+// where the channel has no sense pair.
+bool FunctionTextSendable(const QString& text, bool upperHalf);
+
+// Whether a sensor type may go out: letters and digits only.
+bool SensorTypeSendable(const QString& text);
+
+// Whether a channel took the function text it was sent, judged by the code the
+// readback left for it: a code must come back as itself (the readback keeps
+// DCI, ACI and 4W,TEMP apart), a typed SCPI name as the code of the name the
+// instrument reports for it (VOLTage:AC as ACV).
+bool FunctionTook(const QString& sent, const QString& readBack);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QString>
 #include <cstdint>
 
 // The system's button-face colour.
@@ -24,3 +25,6 @@ inline std::uint32_t QColorToVb(const QColor& c) {
     const QColor rgb = c.toRgb();
     return VbRGB(rgb.red(), rgb.green(), rgb.blue());
 }
+
+// A colour as a screen reader tells it: its hex value, #FF0000 for red.
+inline QString VbColorText(std::uint32_t vb) { return VbToQColor(vb).name().toUpper(); }

@@ -79,6 +79,11 @@ void VbCombo::Clear() {
     m_listIndex = -1;
 }
 
+void VbCombo::showEvent(QShowEvent* e) {
+    lineEdit()->setAccessibleName(accessibleName());
+    QComboBox::showEvent(e);
+}
+
 void VbCombo::onTextEdited() {
     // Typed text chooses no entry, even one that matches.
     m_listIndex = -1;

@@ -5,6 +5,9 @@
 // the list runs nothing; adding items selects nothing. Choosing an entry, by
 // the operator from the list or by the program through setListIndex, runs
 // Click and not Change.
+//
+// A screen reader calls the box by its text; its text field carries what the
+// box is for, the box's accessible name as it stands when the box shows.
 #include <QComboBox>
 
 class VbCombo : public QComboBox {
@@ -35,6 +38,9 @@ public:
 signals:
     void Change();
     void Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     void onTextEdited();

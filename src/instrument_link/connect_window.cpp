@@ -88,6 +88,7 @@ Connect::Connect() {
         box->hide();
         Check1[p] = box;
     }
+    NameCheckBoxes(0);
 
     Command2 = new QPushButton(QStringLiteral("EXIT"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -122,9 +123,8 @@ void Connect::Command1_Click() {
         MSFlexGrid1->setTextMatrix(p + 1, 2, SerialNo[p]);
         MSFlexGrid1->setTextMatrix(p + 1, 1, ModelName[p]);
         Check1[p]->setChecked(false);
-        // A screen reader calls each tick box by its instrument.
-        Check1[p]->setAccessibleName(SerialNo[p]);
     }
+    NameCheckBoxes(DeviceCount);
     // The devices connected before come up ticked.
     const VbCombo& devices = deviceLists->Connected();
     for (int p = 0; p < DeviceCount; ++p) {
@@ -171,6 +171,17 @@ void Connect::SearchInstruments() {
     }
     if (DeviceCount > kListed) DeviceCount = kListed;
     if (DeviceCount != 0) MSFlexGrid1->setRows(DeviceCount + 1);
+}
+
+void Connect::NameCheckBoxes(int listed) {
+    // A screen reader calls each tick box by its instrument, and a box without
+    // one by its row: it still walks them, hidden, while the window is hidden.
+    for (int p = 0; p < static_cast<int>(Check1.size()); ++p) {
+        const QString row = QString::number(p + 1);
+        if (p >= listed) Check1[p]->setAccessibleName(QStringLiteral("Row %1: no instrument").arg(row));
+        else if (SerialNo[p].isEmpty()) Check1[p]->setAccessibleName(QStringLiteral("Row %1: no serial number").arg(row));
+        else Check1[p]->setAccessibleName(SerialNo[p]);
+    }
 }
 
 void Connect::PlaceCheckBoxes() {

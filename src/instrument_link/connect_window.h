@@ -56,6 +56,8 @@ protected:
 private:
     void SearchInstruments();
     void PlaceCheckBoxes();
+    // Every tick box's accessible name, list positions 0 to listed - 1 by their instrument.
+    void NameCheckBoxes(int listed);
     // Makes the given list positions, in this order, the connected devices.
     void CommitDevices(const std::vector<int>& positions);
     // Closing by the close box: the devices connected before, found again.

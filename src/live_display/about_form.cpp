@@ -1,11 +1,11 @@
 #include "live_display/about_form.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include "app/forms.h"
+#include "common/link_label.h"
+#include "common/msgbox.h"
 #include "common/open_url.h"
 #include "common/twips.h"
 #include "live_display/window_pictures.h"
@@ -14,9 +14,10 @@ const QString about_form::WebAddress = QStringLiteral("www.example.com/tambrix")
 
 namespace {
 
-QLabel* CentredLabel(QWidget* parent, const QString& text, double pointSize, double left, double top, double width,
-                     double height) {
-    auto* l = new QLabel(text, parent);
+template <class Label = QLabel>
+Label* CentredLabel(QWidget* parent, const QString& text, double pointSize, double left, double top, double width,
+                    double height) {
+    auto* l = new Label(text, parent);
     QFont f = l->font();
     f.setPointSizeF(pointSize);
     l->setFont(f);
@@ -45,9 +46,8 @@ about_form::about_form() {
     Label2 = CentredLabel(this, QStringLiteral("version 1.1"), 12, 120, 840, 4455, 375);
     Label3 = CentredLabel(this, QStringLiteral("(C) VELDAR. All rights reserved.\nProvided as is, without any warranty."),
                           9.75, 0, 1440, 4695, 615);
-    Label4 = CentredLabel(this, WebAddress, 12, 0, 2040, 4575, 375);
-    Label4->setCursor(Qt::PointingHandCursor);
-    Label4->installEventFilter(this);
+    Label4 = CentredLabel<LinkLabel>(this, WebAddress, 12, 0, 2040, 4575, 375);
+    connect(Label4, &LinkLabel::Click, this, &about_form::Label4_Click);
 
     Command1 = new QPushButton(QStringLiteral("EXIT"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -56,15 +56,12 @@ about_form::about_form() {
     connect(Command1, &QPushButton::clicked, this, &about_form::Command1_Click);
 }
 
-void about_form::Label4_Click() { OpenWebAddress(QUrl(QStringLiteral("https://") + WebAddress + QStringLiteral("/"))); }
+void about_form::Label4_Click() {
+    // The box holds nothing, as the About box itself holds neither the main window nor a run.
+    if (!OpenWebAddress(QUrl(QStringLiteral("https://") + WebAddress + QStringLiteral("/"))))
+        MsgNotice(QStringLiteral("Could not open ") + WebAddress +
+                  QStringLiteral(" in a web browser.\r\nPlease type the address into a web browser yourself."));
+}
 
 void about_form::Command1_Click() { forms::unload<about_form>(); }
 
-bool about_form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Label4->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        Label4_Click();
-        return true;
-    }
-    return VbForm::eventFilter(watched, event);
-}

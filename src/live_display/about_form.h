@@ -4,6 +4,7 @@
 
 #include "common/vbform.h"
 
+class LinkLabel;
 class QLabel;
 class QPushButton;
 
@@ -12,7 +13,8 @@ class about_form : public VbForm {
 public:
     about_form();
 
-    // The address shown; a click opens it with a closing "/".
+    // The address shown; a click opens it with a closing "/". When the
+    // desktop cannot open it, the operator is told so.
     static const QString WebAddress;
 
     // ---- controls ----
@@ -20,14 +22,11 @@ public:
     QLabel* Label1 = nullptr;    // name
     QLabel* Label2 = nullptr;    // version
     QLabel* Label3 = nullptr;    // legal notice
-    QLabel* Label4 = nullptr;    // web address
+    LinkLabel* Label4 = nullptr;  // web address
     QPushButton* Command1 = nullptr;  // EXIT
 
     void Label4_Click();
 
 public slots:
     void Command1_Click();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -169,6 +169,8 @@ void Form3::SetColorBox(std::uint32_t vbColor) {
     QPalette pal = color_text->palette();
     pal.setColor(QPalette::Base, VbToQColor(vbColor));
     color_text->setPalette(pal);
+    // Told, not only shown: the colour of the trace this channel draws.
+    color_text->setAccessibleDescription(VbColorText(vbColor));
 }
 
 std::uint32_t Form3::ColorBoxColor() const { return QColorToVb(color_text->palette().color(QPalette::Base)); }

@@ -23,6 +23,9 @@ void NameMainWindowControls(Form1& f) {
 
     f.draw_pic->setAccessibleName(QStringLiteral("Live chart"));
     f.row_stat->setAccessibleName(QStringLiteral("Zero line marker"));
+    // The axis labels are heard as the numbers they show; no caption says what those are.
+    f.pic_start->setAccessibleDescription(QStringLiteral("Left end of the chart's scan axis"));
+    f.pic_end->setAccessibleDescription(QStringLiteral("Right end of the chart's scan axis"));
     f.SSTab1->setAccessibleName(QStringLiteral("Devices"));
     for (FlexGrid* g : f.MSFlexGrid1) g->setAccessibleName(QStringLiteral("Live values"));
 

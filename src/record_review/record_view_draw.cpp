@@ -102,12 +102,14 @@ Record_View_Draw::Record_View_Draw() {
 
     auto label = [this](const char* name, const QString& text, double l, double t, double w, double h) {
         auto* lb = new QLabel(text, Frame1);
-        Place(lb, name, text, l, t, w, h);
+        // A label is spoken by what it shows.
+        Place(lb, name, QString(), l, t, w, h);
         return lb;
     };
     Label1 = label("Label1", QStringLiteral("Data Quantity :"), 120, 720, 1215, 255);
     Data_RecordCount = label("Data_RecordCount", QStringLiteral("0"), 1680, 720, 855, 255);
-    Data_RecordCount->setAccessibleName(QStringLiteral("Data Quantity"));
+    // The count is spoken as shown; its caption says what it counts.
+    Label1->setBuddy(Data_RecordCount);
     Label2 = label("Label2", QStringLiteral("Color Print :"), 3960, 720, 975, 255);
 
     color_box = new QPushButton(Frame1);
@@ -218,6 +220,7 @@ void Record_View_Draw::SetTraceColor(std::uint32_t vbColor) {
     const QColor c = VbToQColor(m_traceColor);
     color_box->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid palette(mid); }")
                                  .arg(c.name()));
+    color_box->setAccessibleDescription(VbColorText(m_traceColor));
 }
 
 void Record_View_Draw::CloseRecord() {

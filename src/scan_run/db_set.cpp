@@ -60,7 +60,8 @@ DB_SET::DB_SET() {
 
     RunNote = new QLabel(QStringLiteral("Running: changes apply from the next run."), this);
     RunNote->setObjectName(QStringLiteral("RunNote"));
-    RunNote->setAccessibleName(
+    // A screen reader says what the note shows, then the whole story.
+    RunNote->setAccessibleDescription(
         QStringLiteral("A run is in progress: it records into the records chosen at its start; changes apply from the next run."));
     RunNote->setGeometry(0, Tw(kGridTop + 1815), Tw(5175), Tw(2160 - kGridTop - 1815));
     RunNote->setVisible(false);
@@ -83,7 +84,7 @@ void DB_SET::Form_Load() {
         VbCombo* c = Combo1[i];
         g->setTextMatrix(i + 1, 0, main.Combo1->List(i));
         g->setRowHeight(i + 1, static_cast<int>(RoundHalfEven(TwipsOf(c->height()))));
-        c->setAccessibleName(QStringLiteral("Record of ") + main.Combo1->List(i));
+        LabelBox(c, main.Combo1->List(i) + QStringLiteral(" DataBase"));
         c->setVisible(true);
         FillRecordCombo(i);
         const double left = kGridLeft + g->ColWidth(0);

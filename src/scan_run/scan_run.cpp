@@ -32,6 +32,10 @@ namespace {
 
 constexpr int kPollMs = 200;
 
+// A count that stands still this long (or three of the device's scan timer
+// periods, when longer) is told to the operator.
+constexpr double kStallMs = 30000;
+
 // The meter's overload indication (+/-9.9E+37) is not a reading to scale.
 constexpr double kOverload = 9.9e37;
 
@@ -52,6 +56,13 @@ QString CurrentText(const QString& volts, double shunt, double offset) {
 }
 
 QString WholeNumberText(double v) { return QString::number(static_cast<long long>(v)); }
+
+// How long a device's count may stand still during a wait: sweeps follow
+// each other at its scan timer, so a slow timer must not count as a stop.
+double StallLimitMs(const std::int16_t& slot) {
+    const double timer = LeadingNumber(ScanTimer[slot]);
+    return std::isfinite(timer) ? std::max(kStallMs, 3000.0 * timer) : kStallMs;
+}
 
 // The device's name as the device list shows it.
 QString DeviceName(const std::int16_t& slot) {
@@ -125,6 +136,7 @@ void ScanRun::Start() {
     CommandSequence sequence;
     runReadings_.fill(0);
     runUnrecorded_.fill(0);
+    runLossAtLeast_.fill(false);
 
     if (!PrepareDevices()) return;
     // The scan logs start empty: a header row and one blank row.
@@ -199,10 +211,13 @@ bool ScanRun::PrepareDevices() {
 void ScanRun::ReportUnrecorded() {
     for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
         if (!(runUnrecorded_[d] > 0)) continue;
-        const int li = ListPositionOf(d);
-        MsgBox(QStringLiteral("%1 of the %2 readings %3 took in this run were not recorded.")
-                   .arg(WholeNumberText(runUnrecorded_[d]), WholeNumberText(runReadings_[d]),
-                        li >= 0 ? SerialNo[li] : QString()));
+        const QString serial = DeviceName(d);
+        if (runLossAtLeast_[d])
+            MsgBox(QStringLiteral("At least %1 of the readings %2 took in this run were not recorded.")
+                       .arg(WholeNumberText(runUnrecorded_[d]), serial));
+        else
+            MsgBox(QStringLiteral("%1 of the %2 readings %3 took in this run were not recorded.")
+                       .arg(WholeNumberText(runUnrecorded_[d]), WholeNumberText(runReadings_[d]), serial));
     }
 }
 
@@ -244,6 +259,9 @@ void ScanRun::RunPasses() {
         SendCommand(command, 0);
     }
 
+    // With the interval, "Stop after N scan" counts the passes: a device
+    // that stores no row must not keep the run going.
+    double passes = 0;
     for (;;) {
         if (DeviceCount >= 1) {
             const int li = ListPositionOf(0);
@@ -259,6 +277,7 @@ void ScanRun::RunPasses() {
         StopFlag = False_;
         const bool countMode = ScanCountMode();
         for (std::int16_t i = 0; i < DeviceCount && i < kSlots; ++i) {
+            progress_[i] = Progress{0, platform::nowMs(), false};
             const auto active = static_cast<std::int32_t>(ActiveCount[i]);
             if (countMode) {
                 EndCount[i] = CountAsInteger(CountN());
@@ -274,6 +293,7 @@ void ScanRun::RunPasses() {
             QCoreApplication::processEvents();
         }
         if (lastPass) StopFlag = True_;
+        passes += 1;
 
         window_.RedrawLiveChart();
 
@@ -287,7 +307,7 @@ void ScanRun::RunPasses() {
                 QCoreApplication::processEvents();
             }
         }
-        if (CountTicked() && CountN() == RowCount[0]) break;
+        if (CountTicked() && IntervalTicked() && passes >= CountN()) break;
         {
             Form4& settings = forms::get<Form4>();
             if (Ticked(settings.stop_time) && NowToTheSecond() > settings.StopTime->dateTime()) break;
@@ -361,6 +381,41 @@ void ScanRun::ForgetSweeps(const std::int16_t& slot) {
     if (QListWidget* stamps = window_.SweepStamps(slot)) stamps->clear();
 }
 
+void ScanRun::AbandonWait(const std::int16_t& slot) {
+    runReadings_[slot] += progress_[slot].count;
+    runUnrecorded_[slot] += progress_[slot].count;
+    ForgetSweeps(slot);
+}
+
+void ScanRun::StampIfSweepEnds(const std::int16_t& d, double n, bool anyway) {
+    if (n != NextSweepCount[d] && !anyway) return;
+    NextSweepCount[d] = NextSweepCount[d] + static_cast<std::int32_t>(ActiveCount[d]);
+    StampSweepTime(d);
+}
+
+void ScanRun::TellIfStalled(const std::int16_t& slot) {
+    Progress& p = progress_[slot];
+    if (p.told || p.count == EndCount[slot]) return;
+    const std::int64_t still = platform::nowMs() - p.movedAtMs;
+    if (static_cast<double>(still) < StallLimitMs(slot)) return;
+    p.told = true;
+    // The run's own waiting and yielding go on while the operator reads it.
+    MsgNotice(QStringLiteral("%1 has taken no reading for %2 s (%3 of the %4 readings the run waits for). "
+                             "The run goes on waiting; Stop ends it and keeps the readings taken.")
+                  .arg(DeviceName(slot), QString::number(still / 1000), WholeNumberText(p.count),
+                       QString::number(EndCount[slot])));
+}
+
+void ScanRun::FetchOnStop(const std::int16_t& slot) {
+    // "fetch?" returns every reading since the start: a count polled before
+    // the yield may be behind what the meter has taken since.
+    const std::optional<double> n = PollScanState(slot);
+    if (!n) return AbandonWait(slot);
+    StampIfSweepEnds(slot, *n, false);
+    if (*n > 0) return FetchAndCount(slot, *n, true);
+    ForgetSweeps(slot);
+}
+
 void ScanRun::WaitForScan(const std::int16_t& slot) {
     if (!ValidSlot(slot)) return;
     // A device without an active channel takes no reading: nothing to wait
@@ -368,26 +423,23 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
     if (!(ActiveCount[slot] > 0)) return ForgetSweeps(slot);
 
     // Stop ends the wait, so that a device that never reaches its count
-    // cannot hold the run; a count already reached is still fetched.
+    // cannot hold the run; what it took is still fetched.
     if (!ScanCountMode()) {
         for (;;) {
             const std::optional<double> n = PollScanState(slot);
-            if (n && *n == NextSweepCount[slot]) {
-                NextSweepCount[slot] = NextSweepCount[slot] + static_cast<std::int32_t>(ActiveCount[slot]);
-                StampSweepTime(slot);
+            if (n) {
+                StampIfSweepEnds(slot, *n, false);
+                TellIfStalled(slot);
             }
             platform::sleepMs(kPollMs);
             QCoreApplication::processEvents();
             // The poll's own result: handlers in the yield may have made calls of their own.
             if (!n) {
                 window_.DisableControls();
-                return ForgetSweeps(slot);
+                return AbandonWait(slot);
             }
-            if (*n == EndCount[slot]) {
-                FetchAndCount(slot, *n);
-                return;
-            }
-            if (StopFlag == True_) return ForgetSweeps(slot);
+            if (*n == EndCount[slot]) return FetchAndCount(slot, *n);
+            if (StopFlag == True_) return FetchOnStop(slot);
         }
     }
 
@@ -399,30 +451,20 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
             if (CommandSequence::DeviceFailed(d)) continue;
             const std::optional<double> n = PollScanState(d);
             if (!n) continue;
-            if (*n == NextSweepCount[d] || *n == EndCount[slot]) {
-                NextSweepCount[d] = NextSweepCount[d] + static_cast<std::int32_t>(ActiveCount[d]);
-                StampSweepTime(d);
-            }
+            StampIfSweepEnds(d, *n, *n == EndCount[slot]);
             if (d == slot) {
-                if (*n == EndCount[slot]) {
-                    FetchAndCount(slot, *n);
-                    return;
-                }
+                if (*n == EndCount[slot]) return FetchAndCount(slot, *n);
                 own = n;
             }
         }
+        if (own) TellIfStalled(slot);
         platform::sleepMs(kPollMs);
         QCoreApplication::processEvents();
         if (!own) {
             window_.DisableControls();
-            return ForgetSweeps(slot);
+            return AbandonWait(slot);
         }
-        if (StopFlag == True_) {
-            // "fetch?" returns every reading since the start: what the meter
-            // took before Stop is stored, not thrown away.
-            if (*own > 0) FetchAndCount(slot, *own);
-            return ForgetSweeps(slot);
-        }
+        if (StopFlag == True_) return FetchOnStop(slot);
     }
 }
 
@@ -431,12 +473,17 @@ std::optional<double> ScanRun::PollScanState(const std::int16_t& slot) {
     if (Failed(SendCommand(command, slot))) return std::nullopt;
     const std::optional<double> n = ScanStateCount(ReplyBuf);
     // Garbage or a cut reply is no count: waiting on it would wait for ever.
-    if (!n) ReportFailedReply(slot);
+    if (!n) {
+        ReportFailedReply(slot);
+        return n;
+    }
+    if (*n != progress_[slot].count) progress_[slot] = Progress{*n, platform::nowMs(), progress_[slot].told};
     return n;
 }
 
-void ScanRun::FetchAndCount(const std::int16_t& slot, double expected) {
+void ScanRun::FetchAndCount(const std::int16_t& slot, double expected, bool partialRow) {
     fetchExpected_[slot] = expected;
+    fetchPartialRow_[slot] = partialRow;
     FetchReadings(slot);
     EndCount[slot] = 0;
 }
@@ -454,7 +501,7 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
     layout.channels = ChannelsOf(slot);
     for (int c = 0; c < layout.channels; ++c) layout.none[c] = ChannelFunction[li][c].contains(QStringLiteral("NONE"));
     layout.active = static_cast<int>(ActiveCount[slot]);
-    layout.partialLastRow = ScanCountMode();
+    layout.partialLastRow = ScanCountMode() || fetchPartialRow_[slot];
     ReadingDealer dealer(layout, ChannelValue[slot]);
 
     auto storeRow = [this, &slot, &layout](int readings) {
@@ -483,12 +530,19 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
     }
     if (QListWidget* stamps = window_.SweepStamps(slot)) stamps->clear();
 
-    // Readings the meter reported but that are in no stored row: cut off, a
-    // failed read, a row left incomplete. Told once, at the end of the run.
+    // Readings the meter took that are in no stored row: cut off, a failed
+    // read, a row left incomplete. Told once, at the end of the run. A reply
+    // that did not end with its line feed held at least one reading more
+    // than it showed; when that is more than the count it was fetched for,
+    // the count was behind and the loss is known only as a least one.
     const double expected = std::max(fetchExpected_[slot], 0.0);
-    runReadings_[slot] += std::max(expected, static_cast<double>(dealer.stored()));
-    runUnrecorded_[slot] += std::max(0.0, expected - dealer.stored());
+    const double shown = dealer.readings() + (dealer.complete() ? 0 : 1);
+    const double taken = std::max(expected, shown);
+    runReadings_[slot] += taken;
+    runUnrecorded_[slot] += taken - dealer.stored();
+    if (!dealer.complete() && shown > expected) runLossAtLeast_[slot] = true;
     fetchExpected_[slot] = 0;
+    fetchPartialRow_[slot] = false;
 }
 
 // ---- the row store ----

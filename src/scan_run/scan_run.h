@@ -82,21 +82,45 @@ private:
     void RunPasses();
     // Drops a device's wait: no end count, no stamps.
     void ForgetSweeps(const std::int16_t& slot);
+    // A wait that ends without a fetch: the readings the device was last seen
+    // to have taken reach no row and are told at the end of the run.
+    void AbandonWait(const std::int16_t& slot);
+    // Stop came during the device's wait: one more poll, and what the device
+    // has taken is fetched and stored, a sweep it had not finished too.
+    void FetchOnStop(const std::int16_t& slot);
+    // Stamps the sweep that a count completes (or any count, when `anyway`).
+    void StampIfSweepEnds(const std::int16_t& d, double n, bool anyway);
+    // Names the device once per pass when its count has stood still too long.
+    void TellIfStalled(const std::int16_t& slot);
     // Every device's tab, channel functions and labels; false (the operator
     // told) when a device cannot take part in the run.
     bool PrepareDevices();
     // The device's reading count; nothing after a failed poll (already told).
     std::optional<double> PollScanState(const std::int16_t& slot);
-    // Fetches the readings of a count the device reported.
-    void FetchAndCount(const std::int16_t& slot, double expected);
+    // Fetches the readings of a count the device reported; `partialRow`: a
+    // last row that is not whole is stored too.
+    void FetchAndCount(const std::int16_t& slot, double expected, bool partialRow = false);
     // One message per device whose readings of this run were not all recorded.
     void ReportUnrecorded();
 
-    // Per device: the count the fetch in progress was asked for, and over the
-    // run the readings reported and those that reached no stored row.
+    // Per device: the count the fetch in progress was asked for and whether
+    // it stores a row that is not whole; over the run the readings reported,
+    // those that reached no stored row, and whether a reply cut short made
+    // that number a least one.
     std::array<double, kSlots> fetchExpected_{};
+    std::array<bool, kSlots> fetchPartialRow_{};
     std::array<double, kSlots> runReadings_{};
     std::array<double, kSlots> runUnrecorded_{};
+    std::array<bool, kSlots> runLossAtLeast_{};
+
+    // Per device, over the pass: the last count polled, when it last moved
+    // (clock milliseconds) and whether the operator was told it stands still.
+    struct Progress {
+        double count = 0;
+        std::int64_t movedAtMs = 0;
+        bool told = false;
+    };
+    std::array<Progress, kSlots> progress_{};
 
     RunWindow& window_;
 };

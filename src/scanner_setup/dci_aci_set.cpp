@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 #include "app/forms.h"
 #include "common/fit_caption.h"
@@ -68,14 +69,16 @@ void DCI_ACI_SET::Form_Load() {
 
 void DCI_ACI_SET::Command1_Click() {
     const double r = LeadingNumber(ohm_set->text());
+    const double offset = LeadingNumber(curr_set->text());
     // Not "r <= 0": a text that reads as no number at all must be refused too.
-    if (!(r > 0)) {
+    // A number beyond the range of a double reads as infinite: no current follows from it.
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(offset)) {
         MsgBox(QStringLiteral("Please key a number (>0)."));
         return;
     }
     if (HandedOver()) {
         ShuntResistance[ShuntDevice][ShuntChannel] = r;
-        CurrentOffset[ShuntDevice][ShuntChannel] = LeadingNumber(curr_set->text());
+        CurrentOffset[ShuntDevice][ShuntChannel] = offset;
     }
     forms::unload<DCI_ACI_SET>();
 }

@@ -45,14 +45,6 @@ QString Ask(const QString& text, const std::int16_t& slot) {
     return CleanReply();
 }
 
-// A typed text that would end or chain the command carrying it, break out of
-// its quotes, or not go out as typed (one byte per character).
-bool UnsafeInCommand(const QString& text) {
-    for (const QChar c : text)
-        if (c == u'\n' || c == u'\r' || c == u';' || c == u'"' || c.unicode() > 0xFF) return true;
-    return false;
-}
-
 // A slimmer drop-down arrow leaves the narrow channel combos room for their text.
 class SlimArrowStyle : public QProxyStyle {
 public:
@@ -444,7 +436,7 @@ void Set_Dev::ReadDeviceSetup(const std::int16_t& slot) {
 
 void Set_Dev::Command1_Click() {
     Busy = true;
-    QStringList notApplied, notSent;
+    QStringList notApplied, notSent, notTaken;
     {
         CommandSequence sequence;
         for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) {
@@ -453,17 +445,26 @@ void Set_Dev::Command1_Click() {
             const int n = ChannelsOf(d);
             const int half = n / 2;
             DeviceWriter out{d};
+            const QString device = SerialNo[li];
+            const auto channelEntry = [&device](int c) { return device + QStringLiteral(" CH ") + QString::number(c + 1); };
 
             ScanModeCommand[li] = ScanMode[li] == QLatin1String("SCAN") ? QStringLiteral("SCAN") : QStringLiteral("SCAN:STEP");
 
             // A text that is no number at all is out of range too: the readback
             // then shows the instrument's own timer.
             const auto timer = StrictNumber(TimerText[d]);
-            if (timer && *timer >= 0 && *timer < 9999.999) {
+            const bool timerSent = timer && *timer >= 0 && *timer < 9999.999;
+            if (timerSent) {
                 ScanTimer[d] = TimerText[d];
                 out.Send(QStringLiteral("ROUTe:SCAN:TIMER ") + TimerText[d]);
             }
 
+            // What each channel was sent, to hold against the readback.
+            struct Sent {
+                QString function;  // empty: nothing sent
+                QString sensor;    // empty: no sensor type sent
+            };
+            std::array<Sent, kChannels> sent{};
             for (int c = 0; c < n; ++c) {
                 const QString k = QString::number(c + 1);
                 const QString& edit = ChannelFunctionEdit[li][c];
@@ -477,39 +478,58 @@ void Set_Dev::Command1_Click() {
                 const bool rtd = name.contains(QLatin1String("TEMP"));
                 const bool thermocouple = !rtd && name.contains(QLatin1String("TCO"));
                 const QString& sensor = SensorType[li][c];
-                if (UnsafeInCommand(edit) || ((rtd || thermocouple) && UnsafeInCommand(sensor))) {
-                    notSent << SerialNo[li] + QStringLiteral(" CH ") + k;
+                if (!FunctionTextSendable(edit, c + 1 > half) || ((rtd || thermocouple) && !SensorTypeSendable(sensor))) {
+                    notSent << channelEntry(c);
                     continue;
                 }
                 ChannelFunction[li][c] = edit;
+                sent[c].function = edit;
                 out.Send(QStringLiteral("rout:scan:func ") + k + QLatin1Char(',') + name);
                 if (rtd) {
+                    sent[c].sensor = sensor;
                     out.Send(QStringLiteral("SENSe:TEMP:RTD:TYPE ") + sensor + QStringLiteral(" ,@") + k);
                     if (c + 1 <= half)
                         out.Send((edit.contains(QLatin1String("4W")) ? QStringLiteral("SENSe:TEMP:TRAN FRTD")
                                                                      : QStringLiteral("SENSe:TEMP:TRAN RTD")) +
                                  QStringLiteral(" ,@") + k);
                 } else if (thermocouple) {
+                    sent[c].sensor = sensor;
                     out.Send(QStringLiteral("SENSe:TCOuple:TYPE ") + sensor + QStringLiteral(" ,@") + k);
                 }
             }
 
             ReadDeviceSetup(d);
-            if (out.failed || CommandSequence::DeviceFailed(d)) notApplied << SerialNo[li];
+            if (out.failed || CommandSequence::DeviceFailed(d)) {
+                notApplied << device;
+                continue;
+            }
+            // Where the instrument reports another setting than it was sent, it refused it.
+            const auto reported = StrictNumber(ScanTimer[d]);
+            if (timerSent && !(reported && *reported == *timer)) notTaken << device + QStringLiteral(" Scan Timer");
+            for (int c = 0; c < n; ++c) {
+                if (sent[c].function.isEmpty()) continue;
+                // A channel that took a temperature function was asked its sensor type again.
+                if (!FunctionTook(sent[c].function, ChannelFunction[li][c]) ||
+                    (!sent[c].sensor.isEmpty() && sent[c].sensor.compare(SensorType[li][c], Qt::CaseInsensitive) != 0))
+                    notTaken << channelEntry(c);
+            }
         }
     }
     // The shown device again; with none selected the window keeps what it shows.
     if (CurrentDevice != -1) ShowDeviceSetup();
     Busy = false;
 
-    if (notApplied.isEmpty() && notSent.isEmpty()) {
+    if (notApplied.isEmpty() && notSent.isEmpty() && notTaken.isEmpty()) {
         MsgBox(QStringLiteral("Setting complete!"));
         return;
     }
     QStringList text;
     if (!notSent.isEmpty())
-        text << QStringLiteral("Not sent, as the text holds a character that would end or change the command: ") +
+        text << QStringLiteral("Not sent, as the text names no function or sensor type this channel can take: ") +
                     notSent.join(QStringLiteral(", "));
+    if (!notTaken.isEmpty())
+        text << QStringLiteral("Not taken, as the instrument reports another setting: ") +
+                    notTaken.join(QStringLiteral(", "));
     if (!notApplied.isEmpty())
         text << QStringLiteral("The setup of these devices may not have been applied: ") +
                     notApplied.join(QStringLiteral(", "));

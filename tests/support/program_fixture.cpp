@@ -22,6 +22,7 @@ void ProgramTest::SetUp() {
     SetMsgBoxHandler([this](const QString& text, MsgButtons b, const QString& title) {
         messages << text;
         messageTitles << title;
+        if (b == MsgButtons::Notice) notices << text;
         if (answer) return answer(text, b);
         return b == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
     });

@@ -44,6 +44,8 @@ protected:
     // Every message box text, in order, and the titles.
     QStringList messages;
     QStringList messageTitles;
+    // The texts among them shown in boxes the program does not wait for.
+    QStringList notices;
     // How message boxes are answered (default: OK / Yes).
     std::function<MsgResult(const QString& text, MsgButtons)> answer;
     // The colour each colour dialog started on, in order.
