@@ -242,6 +242,22 @@ struct Connection {
         return info;
     }
 
+    // The SQL names of a table of the file and of one of its fields, for a
+    // read of the file as it is now.
+    struct FieldOfTable {
+        std::string table;
+        std::string field;
+    };
+    FieldOfTable fieldOf(std::string_view table, std::string_view field, std::string_view action) {
+        checkedName(table, "table");
+        checkedName(field, "field");
+        checkPresent(action);
+        auto info = this->table(table, action);
+        const int i = info->index(field);
+        if (i < 0) fail(action, "no field " + std::string(field) + " in table " + info->name);
+        return {sqlName(info->name), sqlName(info->columns[std::size_t(i)])};
+    }
+
     void setUp() {
         {
             SQLite::Statement s(*db, "PRAGMA journal_mode=DELETE");
@@ -627,16 +643,10 @@ std::unique_ptr<Recordset> Database::openRecordsetWhere(std::string_view table, 
 }
 
 std::vector<std::optional<std::string>> Database::readColumn(std::string_view table, std::string_view field) {
-    checkedName(table, "table");
-    checkedName(field, "field");
     Connection& c = *d_->conn;
     return c.guarded("readColumn", [&] {
-        c.checkPresent("readColumn");
-        auto info = c.table(table, "readColumn");
-        const int i = info->index(field);
-        if (i < 0) c.fail("readColumn", "no field " + std::string(field) + " in table " + info->name);
-        SQLite::Statement& s = c.statement("SELECT " + sqlName(info->columns[std::size_t(i)]) + " FROM " +
-                                           sqlName(info->name) + " ORDER BY rowid");
+        const auto tf = c.fieldOf(table, field, "readColumn");
+        SQLite::Statement& s = c.statement("SELECT " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
         StepScope scope(s);
         std::vector<std::optional<std::string>> out;
         while (s.executeStep()) out.push_back(columnValue(s, 0));
@@ -664,16 +674,11 @@ std::optional<std::string> Database::writeProblem() {
 }
 
 Database::SequenceCheck Database::checkSequence(std::string_view table, std::string_view field) {
-    checkedName(table, "table");
-    checkedName(field, "field");
     Connection& c = *d_->conn;
     return c.guarded("checkSequence", [&] {
-        c.checkPresent("checkSequence");
-        auto info = c.table(table, "checkSequence");
-        const int i = info->index(field);
-        if (i < 0) c.fail("checkSequence", "no field " + std::string(field) + " in table " + info->name);
-        const std::string f = sqlName(info->columns[std::size_t(i)]);
-        const std::string t = sqlName(info->name);
+        const auto tf = c.fieldOf(table, field, "checkSequence");
+        const std::string& f = tf.field;
+        const std::string& t = tf.table;
         SequenceCheck out;
         // Separate queries: min() and max() together would scan the table.
         for (const bool low : {true, false}) {
@@ -706,16 +711,10 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
 
 std::vector<std::pair<long long, long long>> Database::rowidsByPositionText(std::string_view table,
                                                                             std::string_view field) {
-    checkedName(table, "table");
-    checkedName(field, "field");
     Connection& c = *d_->conn;
     return c.guarded("rowidsByPositionText", [&] {
-        c.checkPresent("rowidsByPositionText");
-        auto info = c.table(table, "rowidsByPositionText");
-        const int i = info->index(field);
-        if (i < 0) c.fail("rowidsByPositionText", "no field " + std::string(field) + " in table " + info->name);
-        SQLite::Statement& s = c.statement("SELECT rowid, " + sqlName(info->columns[std::size_t(i)]) + " FROM " +
-                                           sqlName(info->name) + " ORDER BY rowid");
+        const auto tf = c.fieldOf(table, field, "rowidsByPositionText");
+        SQLite::Statement& s = c.statement("SELECT rowid, " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
         StepScope scope(s);
         std::vector<std::pair<long long, long long>> out;
         while (s.executeStep()) {
