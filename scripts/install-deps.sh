@@ -2,7 +2,7 @@
 # Installs, from Debian's packages, whatever the build, the tests and the
 # program need and this machine does not have yet.
 set -euo pipefail
-packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libsqlitecpp-dev libsqlite3-dev sqlite3
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-private-dev libgl-dev libsqlitecpp-dev libsqlite3-dev sqlite3
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core locales poppler-utils)
 missing=()
 for p in "${packages[@]}"; do

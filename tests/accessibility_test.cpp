@@ -15,10 +15,12 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 
 #include "app/form1.h"
 #include "app/forms.h"
+#include "common/flexgrid.h"
 #include "common/tables.h"
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
@@ -281,6 +283,100 @@ TEST_F(Accessibility, TheConnectWindowsTickBoxesAreNamedByTheirInstrumentsSerial
     for (int p = 0; p < 2; ++p)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(c.Check1[p])->text(QAccessible::Name),
                   QString::fromStdString(instruments[p]->serial()));
+}
+
+// ---- grids ----
+
+QAccessibleTableInterface* TableOf(QAbstractItemView* grid) {
+    return QAccessible::queryAccessibleInterface(grid)->tableInterface();
+}
+
+QStringList Names(const QList<QAccessibleInterface*>& nodes) {
+    QStringList names;
+    for (QAccessibleInterface* n : nodes) names << n->text(QAccessible::Name);
+    return names;
+}
+
+// The headings a screen reader gives cell (r, c), asked of the table and of the cell.
+struct Heading {
+    int r, c;
+    const char* column;
+    const char* row;
+};
+
+void ExpectHeadings(QAbstractItemView* grid, std::initializer_list<Heading> cases) {
+    QAccessibleTableInterface* table = TableOf(grid);
+    for (const Heading& h : cases) {
+        SCOPED_TRACE(QStringLiteral("%1: cell %2, %3").arg(grid->objectName()).arg(h.r).arg(h.c).toStdString());
+        EXPECT_EQ(table->columnDescription(h.c), h.column);
+        EXPECT_EQ(table->rowDescription(h.r), h.row);
+        QAccessibleTableCellInterface* cell = table->cellAt(h.r, h.c)->tableCellInterface();
+        EXPECT_EQ(Names(cell->columnHeaderCells()), QStringList{h.column});
+        EXPECT_EQ(Names(cell->rowHeaderCells()), QStringList{h.row});
+    }
+}
+
+TEST_F(Accessibility, GridsGiveTheHeadingsTheyShowAsHeaders) {
+    ConnectPositions({0, 1});
+    WriteRecordFile(DbFolder() + QStringLiteral("/Record1.mdb"), NumberedRows(1001));
+
+    Form2& table = forms::get<Form2>();
+    ExpectHeadings(table.MSFlexGrid1[0], {{1, 1, "color", "CH 1"},
+                                          {20, 3, "Offset", "CH 20"},
+                                          {5, 0, "channel", "CH 5"},
+                                          {0, 2, "Division", "channel"}});
+    DATA_Table& data = forms::get<DATA_Table>();
+    ExpectHeadings(data.MSFlexGrid1[1], {{2, 0, "Scan Cycle", ""},
+                                         {2, 1, "Time", ""},
+                                         {2, 11, "CH 10", ""},
+                                         {1, 5, "CH 4", "Scan Cycle"}});
+    Record_View_Form& view = forms::get<Record_View_Form>();
+    view.List1->setCurrentRow(0);
+    view.Command2->click();
+    ExpectHeadings(view.MSFlexGrid1, {{2, 0, "Scan Cycle", "1"}, {1001, 21, "CH 20", "1000"}});
+    view.next_DB->click();
+    ExpectHeadings(view.MSFlexGrid1, {{2, 3, "CH 2", "1001"}});
+    QList<QTableView*> views = view.MSFlexGrid1->findChildren<QTableView*>(Qt::FindDirectChildrenOnly);
+    views << view.MSFlexGrid1;
+    for (QTableView* v : views) EXPECT_EQ(v->columnSpan(0, 2), 20);  // the cut to the headings kept them merged
+    // Without heading cells there is nothing to give, not Qt's numbers.
+    ExpectHeadings(F().MSFlexGrid1[0], {{0, 0, "", ""}, {3, 9, "", ""}});
+}
+
+// The channel table's colour cells tell their colour as the colour boxes do.
+TEST_F(Accessibility, ColourCellsTellTheirColour) {
+    ConnectPositions({0, 1});
+    ChannelColor[0][1] = 4227327u;
+    Form2& w = forms::get<Form2>();
+    w.show();
+    QAccessibleTableInterface* table = TableOf(w.MSFlexGrid1[0]);
+    auto name = [&](int r, int c) { return table->cellAt(r, c)->text(QAccessible::Name); };
+    auto description = [&](int r, int c) { return table->cellAt(r, c)->text(QAccessible::Description); };
+    EXPECT_EQ(name(1, 1), "#008000");
+    EXPECT_EQ(description(1, 1), "#008000");
+    EXPECT_EQ(name(2, 1), "#FF8040");
+    EXPECT_EQ(name(1, 2), "1");  // a division cell: its text, no colour
+    EXPECT_EQ(description(1, 2), "");
+    EXPECT_EQ(name(0, 1), "color");
+
+    colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(VbRGB(0, 0, 128)); };
+    w.MSFlexGrid1_Click(0, 3, 1);
+    EXPECT_EQ(name(3, 1), "#000080");
+
+    // A value on a colour is spoken, the colour told beside it; the button
+    // face of heading-like cells is no colour worth telling.
+    FlexGrid g;
+    g.setRows(3);
+    g.setCols(3);
+    g.setCellBackColor(1, 1, VbRGB(0, 128, 128));
+    g.setTextMatrix(1, 1, "1.5");
+    g.setCellBackColor(2, 1, VbButtonFace);
+    g.setTextMatrix(2, 1, "CH 2(DCV)");
+    QAccessibleTableInterface* values = TableOf(&g);
+    EXPECT_EQ(values->cellAt(1, 1)->text(QAccessible::Name), "1.5");
+    EXPECT_EQ(values->cellAt(1, 1)->text(QAccessible::Description), "#008080");
+    EXPECT_EQ(values->cellAt(2, 1)->text(QAccessible::Name), "CH 2(DCV)");
+    EXPECT_EQ(values->cellAt(2, 1)->text(QAccessible::Description), "");
 }
 
 // After EXIT the window stays loaded, hidden, and a screen reader still walks

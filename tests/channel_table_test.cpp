@@ -1,16 +1,20 @@
 // The channel table: a tab per device, a floating editor over the division
 // and offset cells that stores every keystroke, and the colour cells.
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "app/form1.h"
 #include "app/forms.h"
 #include "common/flexgrid.h"
 #include "common/tables.h"
+#include "common/vbcolor.h"
 #include "live_display/form2.h"
 #include "support/program_fixture.h"
 #include "support/record_helpers.h"
@@ -149,6 +153,76 @@ TEST_F(ChannelTable, AColourCellOpensTheDialogAndCancelKeepsTheColour) {
     EXPECT_EQ(ChannelColor[0][2], F().ColorTable[2]);
     EXPECT_TRUE(w.Text1[0]->isVisible());
     EXPECT_EQ(w.Text1[0]->geometry(), editorAt);
+}
+
+// Whether the middle of a cell of the tab's grid shows the colour. The style
+// tints the current cell lightly; the selection colour would be far off.
+::testing::AssertionResult Shows(Form2& w, int tab, int r, int k, std::uint32_t colour) {
+    FlexGrid* g = w.MSFlexGrid1[tab];
+    QApplication::processEvents();
+    const QImage shot = g->viewport()->grab().toImage();
+    const QColor seen = shot.pixelColor(g->visualRect(g->model()->index(r, k)).center());
+    const QColor want = VbToQColor(colour);
+    if (std::abs(seen.red() - want.red()) <= 32 && std::abs(seen.green() - want.green()) <= 32 &&
+        std::abs(seen.blue() - want.blue()) <= 32)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << seen.name().toStdString() << ", not "
+                                         << want.name().toStdString();
+}
+
+TEST_F(ChannelTable, AChosenColourShowsInItsCellAtOnce) {
+    Form2& w = TwoDevices();
+    colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(0x00804020); };
+    ClickCell(w, 1, 4, 1);
+    ASSERT_EQ(colorDialogs.size(), 1u);
+    EXPECT_TRUE(w.MSFlexGrid1[1]->item(4, 1)->isSelected());  // still the operator's cell
+    EXPECT_TRUE(Shows(w, 1, 4, 1, 0x00804020));
+    EXPECT_TRUE(Shows(w, 1, 5, 1, ChannelColor[1][4]));
+}
+
+// Return, Space or F2 on a cell does what a click does; the editor then
+// takes the keys, and Return or Escape in it goes back to the grid.
+TEST_F(ChannelTable, TheKeyboardOpensTheEditorAndTheColourDialog) {
+    Form2& w = TwoDevices();
+    w.activateWindow();
+    QApplication::processEvents();
+    colorAnswer = [](std::uint32_t) { return std::optional<std::uint32_t>(0x00FF0000); };
+    FlexGrid* g = w.MSFlexGrid1[0];
+    QLineEdit* e = w.Text1[0];
+    struct Keys {
+        Qt::Key open, leave;  // on the grid's cell, in the editor
+    };
+    int row = 1;
+    for (const auto& [key, leave] : {Keys{Qt::Key_Return, Qt::Key_Return}, Keys{Qt::Key_Enter, Qt::Key_Enter},
+                                     Keys{Qt::Key_Space, Qt::Key_Escape}, Keys{Qt::Key_F2, Qt::Key_Return}}) {
+        SCOPED_TRACE(key);
+        ++row;
+        g->setFocus();
+        g->setCurrentCell(row, 2);
+        QTest::keyClick(g, key);
+        ASSERT_TRUE(e->isVisible());
+        EXPECT_EQ(e->geometry(), CellRect(w, 0, row, 2));
+        EXPECT_TRUE(e->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        EXPECT_EQ(ChannelDivision[0][row - 1], "15");
+        QTest::keyClick(e, leave);
+        EXPECT_TRUE(g->hasFocus());
+
+        const std::size_t dialogs = colorDialogs.size();
+        g->setCurrentCell(row, 1);
+        QTest::keyClick(g, key);
+        EXPECT_EQ(colorDialogs.size(), dialogs + 1);
+        EXPECT_EQ(ChannelColor[0][row - 1], 0x00FF0000u);
+        EXPECT_TRUE(Shows(w, 0, row, 1, 0x00FF0000));
+
+        g->setCurrentCell(row, 0);
+        QTest::keyClick(g, key);
+        EXPECT_FALSE(e->isVisible());
+    }
+    // Keys with a modifier keep their usual meaning.
+    g->setCurrentCell(3, 1);
+    QTest::keyClick(g, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(colorDialogs.size(), 4u);
 }
 
 TEST_F(ChannelTable, TheColourTableButtonShowsItModalAndRelabelsAfterwards) {

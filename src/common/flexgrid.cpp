@@ -34,7 +34,44 @@ void setOwnTwips(std::vector<int>& sizes, int i, int twips) {
     sizes[static_cast<std::size_t>(i)] = twips >= 0 ? twips : -1;
 }
 
+// A cell. A colour of its own (other than the button face) is told to a
+// screen reader: always as the cell's description, and as its name while the
+// cell shows no text, so a name never hides a value.
+class FlexCell : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    QTableWidgetItem* clone() const override { return new FlexCell(*this); }
+    QVariant data(int role) const override {
+        if (role == Qt::AccessibleDescriptionRole || role == Qt::AccessibleTextRole) {
+            const QVariant own = QTableWidgetItem::data(kVbColorRole);
+            if (own.isValid() && own.toUInt() != VbButtonFace &&
+                (role == Qt::AccessibleDescriptionRole || text().isEmpty()))
+                return VbColorText(own.toUInt());
+        }
+        return QTableWidgetItem::data(role);
+    }
+};
+
 }  // namespace
+
+// A section of the hidden headers. Screen readers ask a table for its column
+// and row headers; these answer with what the heading cells show instead of
+// Qt's section numbers. Rows and columns only come and go at the end, so a
+// section keeps its number.
+class FlexHeading : public QTableWidgetItem {
+public:
+    FlexHeading(const FlexGrid* grid, Qt::Orientation o, int section) : m_grid(grid), m_o(o), m_section(section) {}
+    QTableWidgetItem* clone() const override { return new FlexHeading(m_grid, m_o, m_section); }
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole) return m_grid->headingText(m_o, m_section);
+        return QTableWidgetItem::data(role);
+    }
+
+private:
+    const FlexGrid* m_grid;
+    Qt::Orientation m_o;
+    int m_section;
+};
 
 // Left for columns marked so; otherwise numbers right and other texts left.
 class FlexDelegate : public QStyledItemDelegate {
@@ -60,9 +97,20 @@ protected:
             opt.font.setPointSizeF(std::max(base * room / need, base * 0.6));
             opt.fontMetrics = QFontMetrics(opt.font);
         }
+        // A cell's own colour stays in sight when the cell is selected; a frame
+        // in the selection colour marks it instead.
+        const bool framed = (opt.state & QStyle::State_Selected) && index.data(kVbColorRole).isValid();
+        if (framed) opt.state &= ~QStyle::State_Selected;
         const QWidget* w = opt.widget;
         QStyle* style = w ? w->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        if (framed) {
+            painter->save();
+            painter->setPen(QPen(opt.palette.brush(QPalette::Highlight), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
     }
 
 private:
@@ -154,10 +202,12 @@ void FlexGrid::setRows(int n) {
     n = std::max(n, 0);
     const int old = rowCount();
     if (n == old) return;
-    setRowCount(n);
+    if (n < old - 1) cutRowsByReset(n);
+    else setRowCount(n);
     m_rowTwips.resize(static_cast<std::size_t>(n), -1);
     if (m_fixedRows > n) m_fixedRows = n;
     if (n > old) {
+        for (int r = old; r < n; ++r) setVerticalHeaderItem(r, new FlexHeading(this, Qt::Vertical, r));
         restyle(old, n, 0, columnCount());
     } else {
         for (auto it = m_mergeRows.begin(); it != m_mergeRows.end();)
@@ -176,9 +226,32 @@ void FlexGrid::setCols(int n) {
     if (m_fixedCols > n) m_fixedCols = n;
     for (auto it = m_leftCols.begin(); it != m_leftCols.end();)
         it = *it >= n ? m_leftCols.erase(it) : std::next(it);
-    if (n > old) restyle(0, rowCount(), old, n);
+    if (n > old) {
+        for (int c = old; c < n; ++c) setHorizontalHeaderItem(c, new FlexHeading(this, Qt::Horizontal, c));
+        restyle(0, rowCount(), old, n);
+    }
     updateAllSpans();
     updateFrozenViews();
+}
+
+// Qt lets go of the persistent indexes of removed rows one at a time, at a
+// cost that grows with all the others, and an accessibility client holds one
+// for every cell it has read: cutting a read page of 1000 rows took minutes.
+// A reset lets go of them all at once; the rows that stay lend out their
+// cells meanwhile. A single row (a full scan log's turn) goes directly: that
+// is cheap, and keeps the operator's selection.
+void FlexGrid::cutRowsByReset(int n) {
+    const int cols = columnCount();
+    std::vector<QTableWidgetItem*> kept;
+    kept.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(cols));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < cols; ++c) kept.push_back(takeItem(r, c));
+    clearContents();
+    setRowCount(n);
+    auto it = kept.cbegin();
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < cols; ++c, ++it)
+            if (*it) setItem(r, c, *it);
 }
 
 void FlexGrid::setFixedRows(int n) {
@@ -222,7 +295,7 @@ void FlexGrid::styleItem(QTableWidgetItem* it, int r, int c) const {
 QTableWidgetItem* FlexGrid::cellItem(int r, int c) {
     QTableWidgetItem* it = item(r, c);
     if (!it) {
-        it = new QTableWidgetItem;
+        it = new FlexCell;
         styleItem(it, r, c);
         setItem(r, c, it);
     }
@@ -242,6 +315,12 @@ void FlexGrid::restyle(int r0, int r1, int c0, int c1) {
     }
 }
 
+// The heading row nearest the data names a column; the first column names a row.
+QString FlexGrid::headingText(Qt::Orientation o, int section) const {
+    if (o == Qt::Horizontal) return m_fixedRows > 0 ? TextMatrix(m_fixedRows - 1, section) : QString();
+    return m_fixedCols > 0 ? TextMatrix(section, 0) : QString();
+}
+
 QString FlexGrid::TextMatrix(int r, int c) const {
     if (!inRange(r, c)) return QString();
     const QTableWidgetItem* it = item(r, c);
@@ -255,7 +334,7 @@ void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
         it->setText(text);
     } else {
         if (text.isEmpty()) return;
-        auto* fresh = new QTableWidgetItem(text);
+        auto* fresh = new FlexCell(text);
         styleItem(fresh, r, c);
         setItem(r, c, fresh);
     }
@@ -382,20 +461,30 @@ void FlexGrid::updateAllSpans() {
     for (int r : m_mergeRows) updateRowSpans(r);
 }
 
+// The cells move up in place: removing and inserting a row would move the
+// persistent index of every cell below it one at a time (see cutRowsByReset).
+// The views hear of the move once, not twice per cell.
 void FlexGrid::moveRowToEnd(int r) {
     const int rows = rowCount(), cols = columnCount();
     if (r < 0 || r >= rows - 1) return;
-    QList<QTableWidgetItem*> taken(cols);
-    for (int c = 0; c < cols; ++c) taken[c] = takeItem(r, c);
+    {
+        const QSignalBlocker quiet(model());
+        QList<QTableWidgetItem*> taken(cols);
+        for (int c = 0; c < cols; ++c) taken[c] = takeItem(r, c);
+        for (int k = r; k + 1 < rows; ++k)
+            for (int c = 0; c < cols; ++c)
+                if (QTableWidgetItem* it = takeItem(k + 1, c)) setItem(k, c, it);
+        for (int c = 0; c < cols; ++c)
+            if (taken[c]) setItem(rows - 1, c, taken[c]);
+    }
+    emit model()->dataChanged(model()->index(r, 0), model()->index(rows - 1, cols - 1));
     m_rowTwips.resize(static_cast<std::size_t>(rows), -1);
-    const int height = m_rowTwips[static_cast<std::size_t>(r)];
-    removeRow(r);
-    insertRow(rows - 1);
-    for (int c = 0; c < cols; ++c)
-        if (taken[c]) setItem(rows - 1, c, taken[c]);
-    m_rowTwips.erase(m_rowTwips.begin() + r);
-    m_rowTwips.push_back(-1);
-    setRowHeight(rows - 1, height);
+    std::rotate(m_rowTwips.begin() + r, m_rowTwips.begin() + r + 1, m_rowTwips.end());
+    for (int k = r; k < rows; ++k) {
+        const int own = m_rowTwips[static_cast<std::size_t>(k)];
+        const int px = own >= 0 ? Tw(own) : verticalHeader()->defaultSectionSize();
+        if (rowHeight(k) != px) QTableWidget::setRowHeight(k, px);
+    }
 
     QSet<int> merged;
     for (int m : std::as_const(m_mergeRows)) merged.insert(m == r ? rows - 1 : (m > r ? m - 1 : m));

@@ -2,7 +2,8 @@
 // A grid in the program's own row/column numbering: fixed (heading) rows and
 // columns come first and are ordinary cells, drawn in the button-face colour,
 // never selected, edited or made current, and kept in view while the other
-// cells scroll. Sizes are in twips.
+// cells scroll. Screen readers get the last heading row's texts as column
+// headers and the first column's as row headers. Sizes are in twips.
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -42,7 +43,8 @@ public:
 
     // Colours with red in the lowest byte; VbButtonFace is allowed. A cell
     // without a colour of its own reads as VbButtonFace when fixed and as
-    // white otherwise.
+    // white otherwise. A cell's own colour shows also while it is selected,
+    // and is told to screen readers (VbColorText).
     void setCellBackColor(int r, int c, std::uint32_t vbColor);
     std::uint32_t CellBackColor(int r, int c) const;
 
@@ -80,6 +82,11 @@ protected:
 
 private:
     friend class FlexFrozenView;
+    friend class FlexHeading;
+
+    // What a column's or a row's heading cells show (see FlexHeading).
+    QString headingText(Qt::Orientation o, int section) const;
+    void cutRowsByReset(int n);
 
     QTableWidgetItem* cellItem(int r, int c);
     void styleItem(QTableWidgetItem* it, int r, int c) const;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -46,6 +47,7 @@ Form2::Form2() {
         MSFlexGrid1[i] = g;
         connect(g, &FlexGrid::clicked, this,
                 [this, i](const QModelIndex& cell) { MSFlexGrid1_Click(i, cell.row(), cell.column()); });
+        g->installEventFilter(this);
 
         auto* e = new QLineEdit(page);
         e->setObjectName(QStringLiteral("Text1_%1").arg(i));
@@ -146,12 +148,40 @@ void Form2::Text1_Change(int Index) {
 
 void Form2::Text1_Click(int Index) { Text1_Change(Index); }
 
+void Form2::OpenCurrentCell(int Index) {
+    FlexGrid* g = MSFlexGrid1[Index];
+    const QModelIndex cell = g->currentIndex();
+    if (!cell.isValid()) return;
+    QPointer<Form2> self(this);
+    MSFlexGrid1_Click(Index, cell.row(), cell.column());
+    // From the keyboard there is no clicking into the editor: it takes the keys.
+    if (self && cell.column() > 1 && Text1[Index]->isVisible()) Text1[Index]->setFocus(Qt::OtherFocusReason);
+}
+
 void Form2::Command1_Click() { forms::unload<Form2>(); }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 4; ++i)
             if (watched == Text1[i]) Text1_Click(i);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool open = enter || key->key() == Qt::Key_Space || key->key() == Qt::Key_F2;
+        for (int i = 0; i < 4; ++i) {
+            // Return, Space or F2 on a cell does what a click on it does.
+            if (watched == MSFlexGrid1[i] && plain && open) {
+                OpenCurrentCell(i);
+                return true;
+            }
+            // Every keystroke is stored already; Return or Escape goes back to the grid.
+            if (watched == Text1[i] && plain && (enter || key->key() == Qt::Key_Escape)) {
+                MSFlexGrid1[i]->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
     }
     return VbForm::eventFilter(watched, event);
 }

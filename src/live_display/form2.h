@@ -39,4 +39,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What a click on grid Index's current cell does, from the keyboard.
+    void OpenCurrentCell(int Index);
 };
