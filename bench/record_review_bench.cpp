@@ -1,6 +1,7 @@
 // The record windows on a 1 000 000-row record, side by side with the bare
 // sqlite3 C library doing the same reads: the check whether every NUM is in
-// place, one page, a 25 000-sample plot and one slider move.
+// place, one page, a 25 000-sample plot and one slider move, the last also
+// after another program changed the record since the last "Draw".
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include <cstdio>
 #include <string>
@@ -33,13 +36,29 @@ namespace {
 constexpr int kRows = 1000000;
 QString g_record;  // the record file
 
+// A figure in milliseconds, kept for the summary. A benchmark left out by a
+// filter measures nothing; one that ran and failed, or measured no time, has
+// no figure that can be right.
 struct Figure {
+    bool ran = false;
+    bool failed = false;
     double ms = 0;
     void take(const benchmark::State& s, double totalSeconds) {
+        ran = true;
+        failed = failed || s.error_occurred() || s.iterations() == 0;
         if (s.iterations() > 0) ms = totalSeconds * 1000.0 / double(s.iterations());
+    }
+    bool wrong() const { return ran && (failed || !(ms > 0)); }
+    // What was measured did not do its work.
+    void fail(benchmark::State& s, const char* why) {
+        failed = true;
+        s.SkipWithError(why);
     }
 };
 Figure g_rawCount, g_rawByNum, g_rawPage, g_rawPlot, g_rawRow, g_open, g_firstPage, g_lastPage, g_plot, g_slider;
+// After a change by another program: the first slider move, and the slowest
+// of the moves after it; for a record left numbered and for one that is not.
+Figure g_changedFirst, g_changedLater, g_misplacedFirst, g_misplacedLater;
 
 void Exec(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
@@ -122,7 +141,7 @@ template <class F> void Timed(benchmark::State& state, Figure& fig, F&& f) {
 void BM_RawOutOfPlaceCount(benchmark::State& state) {
     sqlite3* db = RawOpen();
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM DATA WHERE NUM IS NULL OR CAST(NUM AS REAL) <> rowid", -1, &s, nullptr);
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM DATA WHERE CAST(NUM AS TEXT) IS NOT CAST(rowid AS TEXT)", -1, &s, nullptr);
     Timed(state, g_rawCount, [&] { Drain(s); });
     sqlite3_finalize(s);
     sqlite3_close(db);
@@ -177,7 +196,7 @@ void BM_OpenFirstPage(benchmark::State& state) {
         state.ResumeTiming();
         v.Command2->click();
     });
-    if (v.MSFlexGrid1->Rows() != 1002) state.SkipWithError("the first page was not shown");
+    if (v.MSFlexGrid1->Rows() != 1002) g_open.fail(state, "the first page was not shown");
 }
 
 void BM_FirstPageUnchanged(benchmark::State& state) {
@@ -195,7 +214,7 @@ void BM_LastPage(benchmark::State& state) {
         v.PageLast = kRows - 1000;
         v.next_DB_Click();
     });
-    if (v.MSFlexGrid1->TextMatrix(1001, 0) != QString::number(kRows)) state.SkipWithError("the last page was not shown");
+    if (v.MSFlexGrid1->TextMatrix(1001, 0) != QString::number(kRows)) g_lastPage.fail(state, "the last page was not shown");
 }
 
 void BM_Plot25000(benchmark::State& state) {
@@ -211,14 +230,77 @@ void BM_Plot25000(benchmark::State& state) {
         state.ResumeTiming();
         d.Command1->click();
     });
-    if (d.draw_pic->Drawn().size() != 25000) state.SkipWithError("the plot did not draw every sample");
+    if (d.draw_pic->Drawn().size() != 25000) g_plot.fail(state, "the plot did not draw every sample");
 }
 
 void BM_SliderMove(benchmark::State& state) {
     Record_View_Draw& d = forms::get<Record_View_Draw>();
     int pos = 2;
     Timed(state, g_slider, [&] { d.Slider1->setValue(pos = pos == 2 ? 24000 : 2); });
-    if (d.show_value->text().isEmpty()) state.SkipWithError("the cursor showed no value");
+    if (d.show_value->text().isEmpty()) g_slider.fail(state, "the cursor showed no value");
+}
+
+// Another program writes to the record: one SQL text, on its own connection.
+void OtherProgram(const std::string& sql) {
+    sqlite3* db = RawOpen();
+    sqlite3_busy_timeout(db, 5000);
+    Exec(db, sql);
+    sqlite3_close(db);
+}
+
+double MoveSeconds(QSlider* slider, int to) {
+    const auto t0 = std::chrono::steady_clock::now();
+    slider->setValue(to);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+constexpr int kMovesAfterChange = 20;
+
+// The slider over the last 25 000 rows, where a search by NUM text has the
+// most rows to pass. Each round: another program changes the record
+// (`change` of the round's number), then the slider moves kMovesAfterChange + 1
+// times. The first move and the slowest of the others are kept; the time of a
+// round is the first move.
+void SliderAfterChange(benchmark::State& state, Figure& first, Figure& later,
+                       const std::function<std::string(int round)>& change, const std::string& restore) {
+    Record_View_Draw& d = forms::get<Record_View_Draw>();
+    d.Combo_record->setListIndex(0);
+    d.Combo_chan->setListIndex(0);
+    d.draw_limit->setChecked(true);
+    d.draw_start->setText(QString::number(kRows - 24999));
+    d.draw_stop->setText(QString::number(kRows));
+    d.Command1->click();
+    const int low = kRows - 24000, high = kRows - 1;
+    int pos = low;
+    double firstTotal = 0, slowest = 0;
+    int round = 0;
+    for (auto _ : state) {
+        OtherProgram(change(++round));
+        const double t = MoveSeconds(d.Slider1, pos = pos == low ? high : low);
+        firstTotal += t;
+        for (int i = 0; i < kMovesAfterChange; ++i)
+            slowest = std::max(slowest, MoveSeconds(d.Slider1, pos = pos == low ? high - i : low));
+        state.SetIterationTime(t);
+        if (d.show_value->text().isEmpty()) first.fail(state, "the cursor showed no value");
+    }
+    if (!restore.empty()) OtherProgram(restore);
+    first.take(state, firstTotal);
+    later.take(state, slowest * double(state.iterations()));
+}
+
+// A channel text rewritten: the record stays numbered.
+void BM_SliderAfterChange(benchmark::State& state) {
+    SliderAfterChange(
+        state, g_changedFirst, g_changedLater,
+        [](int round) { return "UPDATE DATA SET Ch20='changed " + std::to_string(round) + "' WHERE rowid=5"; }, "");
+}
+
+// A NUM text put out of place; set back at the end, so the record is made once.
+void BM_SliderAfterChangeOutOfPlace(benchmark::State& state) {
+    SliderAfterChange(
+        state, g_misplacedFirst, g_misplacedLater,
+        [](int round) { return "UPDATE DATA SET NUM='x" + std::to_string(round) + "' WHERE rowid=7"; },
+        "UPDATE DATA SET NUM='7' WHERE rowid=7");
 }
 
 }  // namespace
@@ -254,22 +336,37 @@ int main(int argc, char** argv) {
     reg("Draw/Plot25000Range", BM_Plot25000, 5);
     reg("Raw/OpenAndOneRowByRowid", BM_RawOneRowByRowid, 0);
     reg("Draw/SliderMove", BM_SliderMove, 0);
+    reg("Draw/SliderAfterChange", BM_SliderAfterChange, 5);
+    reg("Draw/SliderAfterChangeOutOfPlace", BM_SliderAfterChangeOutOfPlace, 5);
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\n%-46s %10s %10s %8s %s\n", "", "ours ms", "raw ms", "ratio", "target");
-    auto line = [](const char* what, double ours, double raw, const char* target) {
-        std::printf("%-46s %10.2f %10.2f %8.2f %s\n", what, ours, raw, raw > 0 ? ours / raw : 0.0, target);
+    bool wrong = false;
+    auto line = [&wrong](const char* what, const Figure& ours, const Figure& raw, const char* target) {
+        if (!ours.ran && !raw.ran) return;
+        if (ours.wrong() || raw.wrong()) {
+            std::fprintf(stderr, "FAILED: %s: %.3f ms / %.3f ms cannot be right\n", what, ours.ms, raw.ms);
+            wrong = true;
+        }
+        if (ours.ran && raw.ran)
+            std::printf("%-46s %10.2f %10.2f %8.2f %s\n", what, ours.ms, raw.ms, ours.ms / raw.ms, target);
+        else
+            std::printf("%-46s %10.2f %10.2f %8s %s\n", what, ours.ms, raw.ms, "-", target);
     };
-    line("open at the first page / raw out-of-place count", g_open.ms, g_rawCount.ms, "ratio <= 1.5");
-    line("first page, unchanged record / raw page", g_firstPage.ms, g_rawPage.ms, "< 50 ms");
-    line("last page, unchanged record / raw page", g_lastPage.ms, g_rawPage.ms, "< 50 ms");
-    line("one row by its NUM text (the old way, per row)", g_rawByNum.ms, g_rawByNum.ms, "x1000 per page");
-    line("plot of 25 000 samples / raw read of the range", g_plot.ms, g_rawPlot.ms, "< 500 ms");
-    line("slider move / raw open and one row", g_slider.ms, g_rawRow.ms, "< 20 ms");
+    line("open at the first page / raw out-of-place count", g_open, g_rawCount, "ratio <= 1.5");
+    line("first page, unchanged record / raw page", g_firstPage, g_rawPage, "< 50 ms");
+    line("last page, unchanged record / raw page", g_lastPage, g_rawPage, "< 50 ms");
+    line("one row by its NUM text (the old way, per row)", g_rawByNum, g_rawByNum, "x1000 per page");
+    line("plot of 25 000 samples / raw read of the range", g_plot, g_rawPlot, "< 500 ms");
+    line("slider move / raw open and one row", g_slider, g_rawRow, "< 20 ms");
+    line("changed, numbered: first move / raw count", g_changedFirst, g_rawCount, "checks once");
+    line("changed, numbered: slowest later move", g_changedLater, g_rawRow, "< 20 ms");
+    line("changed, out of place: first move / raw count", g_misplacedFirst, g_rawCount, "checks once");
+    line("changed, out of place: slowest later move", g_misplacedLater, g_rawRow, "< 20 ms");
 
     forms::destroyAll();
     SetMsgBoxHandler(nullptr);
     SetProgramFolderForTesting(QString());
     benchmark::Shutdown();
-    return 0;
+    return wrong ? 1 : 0;
 }

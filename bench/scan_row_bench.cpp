@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +34,8 @@
 #include "common/tables.h"
 #include "common/vbcombo.h"
 #include "platform/clock/clock.h"
+#include "platform/recorddb/recorddb.h"
+#include "scan_run/scan_run.h"
 #include "support/link_helpers.h"
 
 namespace {
@@ -193,13 +198,31 @@ double SecondsOf(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Rows in the record file at path, read by the sqlite3 library itself.
+long long StoredRows(const QString& path) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM DATA", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
 // Per row: the record write, side by side with the raw insert. The disk's
 // pace drifts (other programs, its own caches), so every round measures the
-// three things back to back: kRowsPerFetch rows fetched without the record,
-// the same with it, and as many raw inserts into a file of the same size;
-// the record write of a round is the difference of the first two. Wall time:
-// a row is on disk when its write returns, and waiting for the disk is part
-// of what it costs. Medians over the rounds.
+// three things back to back: kRowsPerFetch rows fetched with the record the
+// run opened set aside, the same with it in place, and as many raw inserts
+// into a file of the same size; the record write of a round is the
+// difference of the first two. (A run writes to the record it opened at its
+// start, whatever DeviceDatabase says meanwhile, so the record is set aside
+// where the run keeps it.) Wall time: a row is on disk when its write
+// returns, and waiting for the disk is part of what it costs. Medians over
+// the rounds. The record must have gained exactly the rows of the rounds with it.
 void BM_RecordWrite(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
     const auto record = static_cast<Record>(state.range(1));
@@ -224,25 +247,35 @@ void BM_RecordWrite(benchmark::State& state) {
     if (record == kEmptyRecord) BuildRecord(rawPath, 0);
     RawInserter raw(rawPath);
 
+    ScanRun& run = f.run();
+    const QString recordPath = run.DbPath[0];
+    const long long rowsBefore = StoredRows(recordPath);
     std::vector<double> write, rawRow, ratio;
     for (auto _ : state) {
-        DeviceDatabase[0] = QStringLiteral("0");
+        std::unique_ptr<recorddb::Recordset> opened = std::move(run.RecordRs[0]);
         const double without = SecondsOf(FetchOnce);
-        DeviceDatabase[0] = name;
+        run.RecordRs[0] = std::move(opened);
         const double with = SecondsOf(FetchOnce);
         bool ok = true;
         const double inserts = SecondsOf([&] { ok = raw.Rows(channels, kRowsPerFetch); });
         if (!ok) state.SkipWithError("raw insert failed");
         write.push_back((with - without) / kRowsPerFetch);
         rawRow.push_back(inserts / kRowsPerFetch);
-        ratio.push_back(with - without > 0 ? (with - without) / inserts : 0);
-        state.SetIterationTime(with - without);
+        ratio.push_back((with - without) / inserts);
+        state.SetIterationTime(std::max(with - without, 0.0));
     }
+    f.CloseRecordDatabase(slot);
+    DeviceDatabase[0] = QStringLiteral("0");
+    // The raw inserts of the big record go into the same file.
+    const long long expected = static_cast<long long>(state.iterations()) * kRowsPerFetch *
+                               (QFileInfo(rawPath) == QFileInfo(recordPath) ? 2 : 1);
+    const long long written = StoredRows(recordPath) - rowsBefore;
+    if (written != expected)
+        state.SkipWithError(
+            ("the record gained " + std::to_string(written) + " rows, not " + std::to_string(expected)).c_str());
     state.counters["write_us"] = Median(write) * 1e6;
     state.counters["raw_us"] = Median(rawRow) * 1e6;
     state.counters["ratio"] = Median(ratio);
-    f.CloseRecordDatabase(slot);
-    DeviceDatabase[0] = QStringLiteral("0");
 }
 BENCHMARK(BM_RecordWrite)
     ->ArgNames({"channels", "record"})
@@ -259,10 +292,11 @@ class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.error_occurred) continue;
             std::string name = r.benchmark_name();
             for (const char* suffix : {"/real_time", "/manual_time", "/iterations:25"})
                 if (const auto cut = name.find(suffix); cut != std::string::npos) name.erase(cut, std::strlen(suffix));
+            names.insert(name);
+            if (r.error_occurred) continue;  // its figures stay missing
             for (const auto& [key, counter] : r.counters) values[name + "#" + key] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -271,7 +305,9 @@ public:
         const auto it = values.find(name + "#" + counter);
         return it == values.end() ? -1 : it->second;
     }
+    bool ran(const std::string& name) const { return names.count(name) > 0; }
     std::map<std::string, double> values;
+    std::set<std::string> names;
 };
 
 }  // namespace
@@ -300,18 +336,31 @@ int main(int argc, char** argv) {
     std::printf("\nPer scan row, microseconds (record write and raw insert: medians of paired rounds):\n");
     std::printf("%-9s %-15s %16s %14s %12s %7s\n", "channels", "record", "everything else", "record write",
                 "raw insert", "ratio");
+    // A figure of a benchmark that ran must be a time above 0; one that is not
+    // (or a benchmark that failed, leaving no figure) is a measurement gone wrong.
+    bool wrong = false;
+    auto figure = [&](const std::string& name, const char* counter, double scale) {
+        if (!reporter.ran(name)) return 0.0;
+        const double v = reporter.at(name, counter) * scale;
+        if (!(v > 0)) {
+            std::fprintf(stderr, "FAILED: %s %s is %g: it cannot be right\n", name.c_str(), counter, v);
+            wrong = true;
+        }
+        return v;
+    };
     for (int channels : {10, 20}) {
-        const double rest = reporter.at("BM_EverythingElse/channels:" + std::to_string(channels), "per_row") * 1e6;
+        const double rest = figure("BM_EverythingElse/channels:" + std::to_string(channels), "per_row", 1e6);
         for (int record : {kEmptyRecord, kBigRecord}) {
             const std::string name =
                 "BM_RecordWrite/channels:" + std::to_string(channels) + "/record:" + std::to_string(record);
+            const double write = figure(name, "write_us", 1), raw = figure(name, "raw_us", 1),
+                         ratio = figure(name, "ratio", 1);
             std::printf("%-9d %-15s %16.1f %14.1f %12.1f %7.2f\n", channels,
-                        record == kEmptyRecord ? "first rows" : "1 000 000 rows", rest,
-                        reporter.at(name, "write_us"), reporter.at(name, "raw_us"), reporter.at(name, "ratio"));
+                        record == kEmptyRecord ? "first rows" : "1 000 000 rows", rest, write, raw, ratio);
         }
     }
     benchmark::Shutdown();
     forms::destroyAll();
     platform::setClock(nullptr);
-    return 0;
+    return wrong ? 1 : 0;
 }

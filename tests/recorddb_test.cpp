@@ -760,7 +760,7 @@ TEST(RecordDbSequence, CountsRowsOutOfSequence) {
     const std::vector<SequenceCase> cases = {
         {"empty", {}, 0},
         {"clean", {"1", "2", "3"}, 0},
-        {"leading zeros read as numbers", {"1", "02", "003"}, 0},
+        {"only the plain digits are in place", {"1", "02", "003", "4.0", " 5", "6"}, 4},
         {"gaps", {"5", "6", "9"}, 3},
         {"null", {"1", std::nullopt, "3"}, 1},
         {"not a number", {"1", "x"}, 1},
@@ -848,6 +848,23 @@ TEST(RecordDbSequence, CheckFindsCountRowidBoundsAndPositionsWhateverTheRowidLay
         db->Close();
         EXPECT_EQ(readBytes(path), before);  // looking writes nothing
     }
+}
+
+TEST(RecordDbSequence, RowidsByPositionTextFindTheFirstRowOfEachExactText) {
+    ScratchDir dir;
+    const std::string path = dir.file("r.mdb");
+    makeRecord(path);
+    // rowid:    1     2     3     4      5     6     7      8    9
+    layRows(path, {"3", "1", "3", "03", "x", "2 ", std::nullopt, "", "12"}, {});
+    rawExec(path, "update DATA set NUM = X'34' where rowid = 5");  // the bytes of "4"
+    auto db = recorddb::engine().OpenDatabase(path);
+    const std::vector<std::pair<long long, long long>> want{{1, 2}, {3, 1}, {4, 5}, {12, 9}};
+    EXPECT_EQ(db->rowidsByPositionText("data", "num"), want);
+    for (long long n : {1LL, 9LL, 10LL, 123456789012345678LL}) {
+        EXPECT_EQ(recorddb::positionOfText(recorddb::positionText(n)), n);
+    }
+    for (const char* t : {"", "0", "01", "-1", "+1", "1 ", " 1", "1.0", "1e0", "1234567890123456789"})
+        EXPECT_EQ(recorddb::positionOfText(t), std::nullopt) << t;
 }
 
 TEST_F(RecordFile, RowidRangeReadsTheNamedFieldsOfTheRowsInRangeInOrder) {

@@ -53,7 +53,7 @@ TEST_F(RecordCsv, BeforeAnyRecordTheHeadingAndOneEmptyRowAreWritten) {
 
 TEST_F(RecordCsv, ThePageIsWrittenAsShownAndReadsBackCellForCell) {
     // A quote inside a reading, a channel without a value, and a NUM text
-    // ("02") that no page query finds, so its grid row is empty.
+    // ("02") that opening rewrites as "2".
     auto row = [](const char* num, const char* ch1, const char* ch2) {
         std::vector<std::optional<std::string>> r{std::string(num), std::string("2026/01/02 03:04:05"),
                                                   std::string(ch1), std::string(ch2)};
@@ -68,7 +68,8 @@ TEST_F(RecordCsv, ThePageIsWrittenAsShownAndReadsBackCellForCell) {
 
     const QByteArray x18 = QByteArray(",\"x\"").repeated(18);
     const QByteArray expected = kHeading +
-                                "\"1\",\"2026/01/02 03:04:05\",\"say \"\"hi\"\"\",\" \"" + x18 + "\r\n" + kEmptyRow +
+                                "\"1\",\"2026/01/02 03:04:05\",\"say \"\"hi\"\"\",\" \"" + x18 + "\r\n" +
+                                "\"2\",\"2026/01/02 03:04:05\",\"b\",\"c\"" + x18 + "\r\n" +
                                 "\"3\",\"2026/01/02 03:04:05\",\"+1.5E+00\",\"\"" + x18 + "\r\n";
     EXPECT_EQ(FileBytes(out), expected);
 
@@ -78,7 +79,7 @@ TEST_F(RecordCsv, ThePageIsWrittenAsShownAndReadsBackCellForCell) {
                                  "select \"Scan Cycle\", \"CH 1\", \"CH 2\", \"CH 20\" from page"});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-              (QStringList{"'1','say \"hi\"',' ','x'", "'','','',''", "'3','+1.5E+00','','x'"}));
+              (QStringList{"'1','say \"hi\"',' ','x'", "'2','b','c','x'", "'3','+1.5E+00','','x'"}));
 }
 
 TEST_F(RecordCsv, CancelWritesNothingAndAFailedWriteIsReportedWithTheFileName) {

@@ -140,9 +140,8 @@ TEST_F(RecordView, AnEmptyRecordAndOpenWithoutSelectionKeepThePageOnScreen) {
     EXPECT_EQ(v.CurrentDbPath, InDb("Record2.mdb"));
 }
 
-TEST_F(RecordView, OpeningRenumbersTheFileAndANumTextWithoutARowLeavesItsRowEmpty) {
-    // "02" reads as 2 and keeps its text, so no row answers to "2"; the row
-    // without NUM is deleted and "9" becomes "3".
+TEST_F(RecordView, OpeningRenumbersTheFileAndShowsEveryRowItKeeps) {
+    // The row without NUM is deleted, "02" becomes "2" and "9" becomes "3".
     std::vector<std::vector<std::optional<std::string>>> rows = {
         {"1", "t1", "a"}, {std::nullopt, "t-", "gone"}, {"02", "t2", "b"}, {"9", "t3", "c"}};
     WriteRecordRows(InDb("Record1.mdb"), rows);
@@ -151,10 +150,10 @@ TEST_F(RecordView, OpeningRenumbersTheFileAndANumTextWithoutARowLeavesItsRowEmpt
     EXPECT_EQ(messages, QStringList{"1 row without NUM was removed from Record1.mdb."});
     ASSERT_EQ(View().MSFlexGrid1->Rows(), 5);
     EXPECT_EQ(GridRow(2).section('|', 0, 2), "1|t1|a");
-    EXPECT_EQ(GridRow(3), QStringList(22, QString()).join("|"));
+    EXPECT_EQ(GridRow(3).section('|', 0, 2), "2|t2|b");
     EXPECT_EQ(GridRow(4).section('|', 0, 2), "3|t3|c");
     EXPECT_EQ(SqliteShell(InDb("Record1.mdb"), "select NUM from DATA order by rowid"),
-              (QStringList{"1", "02", "3"}));
+              (QStringList{"1", "2", "3"}));
 
     // Changed behind the window's back: it is checked again, not read from
     // what it held before.

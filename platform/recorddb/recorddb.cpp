@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -115,6 +116,13 @@ public:
 private:
     SQLite::Statement& s_;
 };
+
+// SQL for "the field is not in place at this position": its value as text is
+// not positionText() of the position. BINARY, whatever collation the file
+// gives the field, so that "3 " is not taken for "3".
+std::string outOfPlaceSql(const std::string& field, const std::string& position) {
+    return "CAST(" + field + " AS TEXT) IS NOT CAST(" + position + " AS TEXT) COLLATE BINARY";
+}
 
 std::optional<std::string> columnValue(SQLite::Statement& s, int i) {
     const SQLite::Column c = s.getColumn(i);
@@ -232,6 +240,22 @@ struct Connection {
         SQLite::Statement probe(*db, "SELECT rowid FROM " + sqlName(info->name) + " LIMIT 0");
         tables.emplace(key, info);
         return info;
+    }
+
+    // The SQL names of a table of the file and of one of its fields, for a
+    // read of the file as it is now.
+    struct FieldOfTable {
+        std::string table;
+        std::string field;
+    };
+    FieldOfTable fieldOf(std::string_view table, std::string_view field, std::string_view action) {
+        checkedName(table, "table");
+        checkedName(field, "field");
+        checkPresent(action);
+        auto info = this->table(table, action);
+        const int i = info->index(field);
+        if (i < 0) fail(action, "no field " + std::string(field) + " in table " + info->name);
+        return {sqlName(info->name), sqlName(info->columns[std::size_t(i)])};
     }
 
     void setUp() {
@@ -619,16 +643,10 @@ std::unique_ptr<Recordset> Database::openRecordsetWhere(std::string_view table, 
 }
 
 std::vector<std::optional<std::string>> Database::readColumn(std::string_view table, std::string_view field) {
-    checkedName(table, "table");
-    checkedName(field, "field");
     Connection& c = *d_->conn;
     return c.guarded("readColumn", [&] {
-        c.checkPresent("readColumn");
-        auto info = c.table(table, "readColumn");
-        const int i = info->index(field);
-        if (i < 0) c.fail("readColumn", "no field " + std::string(field) + " in table " + info->name);
-        SQLite::Statement& s = c.statement("SELECT " + sqlName(info->columns[std::size_t(i)]) + " FROM " +
-                                           sqlName(info->name) + " ORDER BY rowid");
+        const auto tf = c.fieldOf(table, field, "readColumn");
+        SQLite::Statement& s = c.statement("SELECT " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
         StepScope scope(s);
         std::vector<std::optional<std::string>> out;
         while (s.executeStep()) out.push_back(columnValue(s, 0));
@@ -637,39 +655,7 @@ std::vector<std::optional<std::string>> Database::readColumn(std::string_view ta
 }
 
 long long Database::countOutOfSequence(std::string_view table, std::string_view field) {
-    checkedName(table, "table");
-    checkedName(field, "field");
-    Connection& c = *d_->conn;
-    return c.guarded("countOutOfSequence", [&] {
-        c.checkPresent("countOutOfSequence");
-        auto info = c.table(table, "countOutOfSequence");
-        const int i = info->index(field);
-        if (i < 0) c.fail("countOutOfSequence", "no field " + std::string(field) + " in table " + info->name);
-        const std::string f = sqlName(info->columns[std::size_t(i)]);
-        const std::string t = sqlName(info->name);
-        // min() and max() of the rowid each cost one b-tree descent.
-        auto single = [&](const std::string& sql) -> long long {
-            SQLite::Statement& s = c.statement(sql);
-            StepScope scope(s);
-            return (s.executeStep() && !s.getColumn(0).isNull()) ? s.getColumn(0).getInt64() : 0LL;
-        };
-        const long long lo = single("SELECT min(rowid) FROM " + t);
-        const long long hi = single("SELECT max(rowid) FROM " + t);
-        if (hi == 0) return 0LL;
-        const std::string bad = f + " IS NULL OR CAST(" + f + " AS REAL) <> ";
-        if (lo == 1) {
-            // Rowids 1..n without gaps: a row's position is its rowid, one plain scan.
-            SQLite::Statement& s = c.statement("SELECT count(*), total(" + bad + "rowid) FROM " + t);
-            StepScope scope(s);
-            if (s.executeStep() && s.getColumn(0).getInt64() == hi)
-                return static_cast<long long>(s.getColumn(1).getDouble());
-        }
-        const std::string sql = "SELECT count(*) FROM (SELECT " + f + ", row_number() OVER (ORDER BY rowid) AS pos FROM " +
-                                t + ") WHERE " + bad + "pos";
-        SQLite::Statement& s = c.statement(sql);
-        StepScope scope(s);
-        return s.executeStep() ? s.getColumn(0).getInt64() : 0LL;
-    });
+    return checkSequence(table, field).outOfSequence;
 }
 
 std::vector<std::string> Database::fieldNames(std::string_view table) {
@@ -688,16 +674,11 @@ std::optional<std::string> Database::writeProblem() {
 }
 
 Database::SequenceCheck Database::checkSequence(std::string_view table, std::string_view field) {
-    checkedName(table, "table");
-    checkedName(field, "field");
     Connection& c = *d_->conn;
     return c.guarded("checkSequence", [&] {
-        c.checkPresent("checkSequence");
-        auto info = c.table(table, "checkSequence");
-        const int i = info->index(field);
-        if (i < 0) c.fail("checkSequence", "no field " + std::string(field) + " in table " + info->name);
-        const std::string f = sqlName(info->columns[std::size_t(i)]);
-        const std::string t = sqlName(info->name);
+        const auto tf = c.fieldOf(table, field, "checkSequence");
+        const std::string& f = tf.field;
+        const std::string& t = tf.table;
         SequenceCheck out;
         // Separate queries: min() and max() together would scan the table.
         for (const bool low : {true, false}) {
@@ -706,10 +687,10 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
             if (!s.executeStep() || s.getColumn(0).isNull()) return out;
             (low ? out.minRowid : out.maxRowid) = s.getColumn(0).getInt64();
         }
-        const std::string bad = f + " IS NULL OR CAST(" + f + " AS REAL) <> ";
         // One plain scan counts the rows and, while rowids run without a gap,
         // compares each NUM with its rowid.
-        SQLite::Statement& s = c.statement("SELECT count(*), total(" + bad + "(rowid - ?1 + 1)) FROM " + t);
+        SQLite::Statement& s =
+            c.statement("SELECT count(*), total(" + outOfPlaceSql(f, "rowid - ?1 + 1") + ") FROM " + t);
         StepScope scope(s);
         s.bind(1, static_cast<int64_t>(out.minRowid));
         s.executeStep();
@@ -721,9 +702,32 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
         s.tryReset();
         SQLite::Statement& w = c.statement("SELECT count(*) FROM (SELECT " + f +
                                            ", row_number() OVER (ORDER BY rowid) AS pos FROM " + t + ") WHERE " +
-                                           bad + "pos");
+                                           outOfPlaceSql(f, "pos"));
         StepScope wscope(w);
         out.outOfSequence = w.executeStep() ? w.getColumn(0).getInt64() : 0LL;
+        return out;
+    });
+}
+
+std::vector<std::pair<long long, long long>> Database::rowidsByPositionText(std::string_view table,
+                                                                            std::string_view field) {
+    Connection& c = *d_->conn;
+    return c.guarded("rowidsByPositionText", [&] {
+        const auto tf = c.fieldOf(table, field, "rowidsByPositionText");
+        SQLite::Statement& s = c.statement("SELECT rowid, " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
+        StepScope scope(s);
+        std::vector<std::pair<long long, long long>> out;
+        while (s.executeStep()) {
+            const SQLite::Column v = s.getColumn(1);
+            if (v.isNull()) continue;
+            const char* text = v.getText();
+            if (const auto n = positionOfText(std::string_view(text, std::size_t(v.getBytes()))))
+                out.emplace_back(*n, s.getColumn(0).getInt64());
+        }
+        // Stable: of the rows holding one text, the first in row order stays first.
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  out.end());
         return out;
     });
 }
@@ -961,6 +965,19 @@ std::unique_ptr<Database> DBEngine::OpenDatabase(const std::string& path, std::s
     auto impl = std::make_unique<Database::Impl>();
     impl->conn = std::move(conn);
     return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::string positionText(long long n) { return std::to_string(n); }
+
+std::optional<long long> positionOfText(std::string_view text) {
+    // Digits without a leading zero, short enough for a 64-bit number.
+    if (text.empty() || text.size() > 18 || text[0] == '0') return std::nullopt;
+    long long n = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        n = n * 10 + (ch - '0');
+    }
+    return n;
 }
 
 DBEngine& engine() {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace recorddb {
@@ -110,8 +111,10 @@ public:
     // The whole column in row order, in one query.
     std::vector<std::optional<std::string>> readColumn(std::string_view table,
                                                        std::string_view field);
-    // Rows whose field is Null or does not read, as a number, as its 1-based
-    // position in row order; 0 means the column counts 1..n. One query, no writes.
+    // Rows whose field is not in place: Null, or any text but positionText()
+    // of the row's 1-based position in row order ("007", "7.0" and "7 " at
+    // position 7 are out of place). 0 means the column counts "1".."n".
+    // One scan, no writes.
     long long countOutOfSequence(std::string_view table, std::string_view field);
     // The table's field names, in table order, as the file spells them.
     std::vector<std::string> fieldNames(std::string_view table);
@@ -130,6 +133,10 @@ public:
     SequenceCheck checkSequence(std::string_view table, std::string_view field);
     // Every rowid in order, in one query.
     std::vector<long long> readRowids(std::string_view table);
+    // For every n whose positionText() some row's field holds, n and the rowid
+    // of the first such row in row order; ordered by n. One query, no writes.
+    std::vector<std::pair<long long, long long>> rowidsByPositionText(std::string_view table,
+                                                                      std::string_view field);
     // The named fields of the rows whose rowid lies in from..to, in rowid
     // order, in one query.
     std::vector<std::vector<std::optional<std::string>>> readRowidRange(std::string_view table,
@@ -175,6 +182,13 @@ public:
                                            std::string_view requiredTable = "DATA",
                                            std::string_view requiredField = "NUM");
 };
+
+// The text a field holds in place at the 1-based position n: its decimal
+// digits, without sign, blank or leading zero, as SQLite's CAST(n AS TEXT)
+// writes them. The numbering checks above compare with exactly this text.
+std::string positionText(long long n);
+// The position n whose positionText() is `text`, or nullopt for any other text.
+std::optional<long long> positionOfText(std::string_view text);
 
 // The one engine object, made on first use.
 DBEngine& engine();

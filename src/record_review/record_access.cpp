@@ -24,19 +24,26 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 
-// What the last clean check found.
-struct CleanRecord {
+// What the last check of a file found; good while the file stays as it was.
+struct KnownRecord {
     FileState state;
-    long long count = 0;
+    long long count = 0;   // rows
+    bool clean = false;    // every NUM in place
     long long minRowid = 0;
-    bool contiguous = true;          // rowids minRowid .. minRowid + count - 1
-    std::vector<long long> rowids;   // otherwise every rowid in order
+    bool contiguous = true;         // clean: rowids minRowid .. minRowid + count - 1
+    std::vector<long long> rowids;  // clean, not contiguous: every rowid in order
+    // Not clean: where the rows holding a position's text lie, made on the
+    // first lookup (Database::rowidsByPositionText).
+    bool indexed = false;
+    std::vector<std::pair<long long, long long>> byNum;
 };
 
-std::map<std::string, CleanRecord>& cleanRecords() {
-    static std::map<std::string, CleanRecord> m;
+std::map<std::string, KnownRecord>& knownRecords() {
+    static std::map<std::string, KnownRecord> m;
     return m;
 }
+
+long long g_checks = 0;
 
 RecordWriterCheck& writerCheck() {
     static RecordWriterCheck c;
@@ -76,16 +83,44 @@ private:
     recorddb::Database& db_;
 };
 
-const CleanRecord* KnownClean(recorddb::Database& db, const QString& path) {
-    auto& m = cleanRecords();
+// Under a ReadScope: the record as last checked, checked once more first when
+// the file has changed since.
+KnownRecord& Known(recorddb::Database& db, const QString& path) {
+    const std::optional<FileState> now = StateOf(db, path);
+    if (!now) throw recorddb::Error(RecordFileArg(path) + ": the file cannot be found any more");
+    auto& m = knownRecords();
+    const std::string key = Key(path);
+    if (const auto it = m.find(key); it != m.end() && it->second.state == *now) return it->second;
+    const auto check = db.checkSequence(kRecordTable, "NUM");
+    ++g_checks;
+    KnownRecord k;
+    k.state = *now;
+    k.count = check.count;
+    k.clean = check.outOfSequence == 0;
+    k.minRowid = check.minRowid;
+    k.contiguous = check.count == 0 || check.maxRowid - check.minRowid + 1 == check.count;
+    if (k.clean && !k.contiguous) k.rowids = db.readRowids(kRecordTable);
+    return m[key] = std::move(k);
+}
+
+const KnownRecord* Cached(recorddb::Database& db, const QString& path) {
+    const auto& m = knownRecords();
     const auto it = m.find(Key(path));
     if (it == m.end()) return nullptr;
     const std::optional<FileState> now = StateOf(db, path);
-    if (!now || !(*now == it->second.state)) {
-        m.erase(it);
-        return nullptr;
+    return now && *now == it->second.state ? &it->second : nullptr;
+}
+
+// The rowid of the row that holds n's text, or nothing.
+std::optional<long long> RowidOf(const KnownRecord& k, long long n) {
+    if (k.clean) {
+        if (n < 1 || n > k.count) return std::nullopt;
+        return k.contiguous ? k.minRowid + n - 1 : k.rowids[std::size_t(n - 1)];
     }
-    return &it->second;
+    const auto it = std::lower_bound(k.byNum.begin(), k.byNum.end(), n,
+                                     [](const std::pair<long long, long long>& e, long long v) { return e.first < v; });
+    if (it == k.byNum.end() || it->first != n) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace
@@ -139,20 +174,8 @@ long long NumberRecord(recorddb::Database& db, const QString& path) {
     for (int pass = 0;; ++pass) {
         {
             ReadScope read(db);
-            if (const CleanRecord* known = KnownClean(db, path)) return known->count;
-            const std::optional<FileState> state = StateOf(db, path);
-            const auto check = db.checkSequence(kRecordTable, "NUM");
-            if (check.outOfSequence == 0 && state) {
-                CleanRecord clean;
-                clean.state = *state;
-                clean.count = check.count;
-                clean.minRowid = check.minRowid;
-                clean.contiguous = check.count == 0 || check.maxRowid - check.minRowid + 1 == check.count;
-                if (!clean.contiguous) clean.rowids = db.readRowids(kRecordTable);
-                cleanRecords()[Key(path)] = std::move(clean);
-                return check.count;
-            }
-            if (check.outOfSequence == 0) return check.count;
+            const KnownRecord& known = Known(db, path);
+            if (known.clean) return known.count;
         }
         if (pass > 0) throw recorddb::Error(RecordFileArg(path) + ": the numbering did not hold");
         auto rs = db.openRecordset("data");
@@ -160,47 +183,57 @@ long long NumberRecord(recorddb::Database& db, const QString& path) {
     }
 }
 
-std::optional<long long> KnownCleanCount(recorddb::Database& db, const QString& path) {
+std::optional<long long> KnownRowCount(recorddb::Database& db, const QString& path) {
     ReadScope read(db);
-    if (const CleanRecord* known = KnownClean(db, path)) return known->count;
+    if (const KnownRecord* known = Cached(db, path)) return known->count;
     return std::nullopt;
 }
+
+long long RecordChecks() { return g_checks; }
 
 std::vector<std::optional<RecordRow>> RowsByNum(recorddb::Database& db, const QString& path, long long first,
                                                 long long last) {
     std::vector<std::optional<RecordRow>> out;
     if (last < first) return out;
     out.resize(std::size_t(last - first + 1));
-    {
-        ReadScope read(db);
-        if (const CleanRecord* known = KnownClean(db, path)) {
-            // Only the row at position n can hold the NUM text "n".
-            const long long a = std::max(first, 1LL);
-            const long long b = std::min(last, known->count);
-            if (a > b) return out;
-            const long long from = known->contiguous ? known->minRowid + a - 1 : known->rowids[std::size_t(a - 1)];
-            const long long to = known->contiguous ? known->minRowid + b - 1 : known->rowids[std::size_t(b - 1)];
-            auto rows = db.readRowidRange(kRecordTable, ShownFields(), from, to);
-            if (rows.size() == std::size_t(b - a + 1)) {
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const long long n = a + static_cast<long long>(i);
-                    // Whole numbers below 1E15: the shortest text is the digits.
-                    if (rows[i][0] == std::to_string(n)) out[std::size_t(n - first)] = std::move(rows[i]);
-                }
-                return out;
-            }
+    ReadScope read(db);
+    KnownRecord& known = Known(db, path);
+    if (!known.clean && !known.indexed) {
+        // One index at a time: the record windows look at one record.
+        for (auto& [key, other] : knownRecords()) {
+            other.byNum = {};
+            other.indexed = false;
         }
+        known.byNum = db.rowidsByPositionText(kRecordTable, "NUM");
+        known.indexed = true;
     }
-    // Not known clean: search each number as the text it is stored under.
+    // Reads the rows of NUM texts n .. n + rowids - 1, which lie at rowids
+    // from .. to (ascending; in a clean record every row between them).
+    auto take = [&](long long n, long long from, long long to) {
+        auto rows = db.readRowidRange(kRecordTable, ShownFields(), from, to);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const long long m = n + static_cast<long long>(i);
+            if (m <= last && rows[i][0] == recorddb::positionText(m)) out[std::size_t(m - first)] = std::move(rows[i]);
+        }
+    };
+    if (known.clean) {
+        const long long a = std::max(first, 1LL), b = std::min(last, known.count);
+        if (a <= b) take(a, *RowidOf(known, a), *RowidOf(known, b));
+        return out;
+    }
+    // Runs of consecutive texts on consecutive rowids, one query each.
+    std::optional<long long> runN, runFrom, runTo;
     for (long long n = first; n <= last; ++n) {
-        if (n < 1) continue;
-        auto rs = db.openRecordsetWhere(kRecordTable, "NUM", std::to_string(n));
-        if (rs->isEOF()) continue;
-        RecordRow row;
-        row.reserve(ShownFields().size());
-        for (const auto& f : ShownFields()) row.push_back(rs->field(f));
-        out[std::size_t(n - first)] = std::move(row);
+        const std::optional<long long> r = RowidOf(known, n);
+        if (r && runTo && *r == *runTo + 1 && n == *runN + (*runTo - *runFrom) + 1) {
+            runTo = r;
+            continue;
+        }
+        if (runN) take(*runN, *runFrom, *runTo);
+        runN = r ? std::optional<long long>(n) : std::nullopt;
+        runFrom = runTo = r;
     }
+    if (runN) take(*runN, *runFrom, *runTo);
     return out;
 }
 

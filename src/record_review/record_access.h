@@ -1,12 +1,13 @@
 #pragma once
 // Record files as the record windows read them.
 //
-// Once the numbering pass has found a record clean, the row whose NUM text is
+// Once the numbering check has found a record clean, the row whose NUM text is
 // "n" can only be the n-th row in append order, so a page or a plot range is
-// one rowid-range query instead of one whole-table search per row. What the
-// pass found is kept per file until the file changes (its header's change
-// counter, size, time and identity tell), so an unchanged record is not
-// checked again.
+// one rowid-range query instead of one whole-table search per row; a record
+// that is not clean gets an index of its NUM texts at its first lookup. What
+// the check found is kept per file until the file changes (its header's
+// change counter, size, time and identity tell), so an unchanged record is
+// not checked again, and a changed one is checked once more.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -46,12 +47,15 @@ std::unique_ptr<recorddb::Database> OpenRecord(const QString& path);
 // found clean. Returns the row count after it.
 long long NumberRecord(recorddb::Database& db, const QString& path);
 
-// The row count when the file is known clean and unchanged since.
-std::optional<long long> KnownCleanCount(recorddb::Database& db, const QString& path);
+// The row count when the file was checked and is unchanged since.
+std::optional<long long> KnownRowCount(recorddb::Database& db, const QString& path);
+
+// How many times a record file has been checked (one whole-table read each).
+long long RecordChecks();
 
 // Entry i: the first row (append order) whose NUM text is the shortest text of
-// first + i, or nothing when no row has that text. Fast while the file is
-// known clean and unchanged; otherwise one search by NUM per number.
+// first + i (recorddb::positionText), or nothing when no row has that text.
+// Checks the file first when it changed since it was last checked.
 std::vector<std::optional<RecordRow>> RowsByNum(recorddb::Database& db, const QString& path, long long first,
                                                 long long last);
 

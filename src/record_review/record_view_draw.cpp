@@ -259,7 +259,7 @@ void Record_View_Draw::Combo_record_Click() {
     if (!path || !OpenRecordTable(*path)) return;
     long long n = 0;
     try {
-        const std::optional<long long> known = review::KnownCleanCount(*RecDb, *path);
+        const std::optional<long long> known = review::KnownRowCount(*RecDb, *path);
         n = known ? *known : RecRs->RecordCount();
     } catch (const recorddb::Error& e) {
         CloseRecord();

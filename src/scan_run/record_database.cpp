@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/msgbox.h"
-#include "common/numtext.h"
 #include "common/program_env.h"
 #include "platform/recorddb/recorddb.h"
 
@@ -20,11 +19,10 @@ namespace {
 // a file name may have.
 constexpr int kMaxNameBytes = 200;
 
-// "007" or " 7" read as 7; a text that is no number is renumbered.
-bool IsNumbered(const std::optional<std::string>& num, long long n) {
-    const std::optional<double> v = StrictNumber(QString::fromStdString(*num));
-    return v && *v == static_cast<double>(n);
-}
+// In place only as the exact text the page and plot lookups search for, the
+// same test the engine's numbering check makes: "007", "7.0" or " 7" at 7 is
+// rewritten as "7".
+bool InPlace(const std::optional<std::string>& num, long long n) { return *num == recorddb::positionText(n); }
 
 bool HasNum(const std::optional<std::string>& num) { return num && !num->empty(); }
 
@@ -94,9 +92,9 @@ long long RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
                 continue;
             }
             ++n;
-            if (!IsNumbered(num, n)) {
+            if (!InPlace(num, n)) {
                 rs.Edit();
-                rs.setField("NUM", std::to_string(n));
+                rs.setField("NUM", recorddb::positionText(n));
                 rs.Update();
             }
         }

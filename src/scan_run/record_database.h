@@ -35,9 +35,9 @@ std::string RecordFileArg(const QString& path);
 std::optional<QString> RecordWriteProblem(const QString& path);
 
 // Deletes the rows without a NUM and numbers the others "1" to "n" in row
-// (append) order; a NUM that already reads as its position as a number
-// ("007" at 7) keeps its text. A record that is already numbered so is not
-// written at all. Otherwise the whole pass is one transaction: a failure
+// (append) order; every NUM that is not exactly the digits of its position
+// ("007", "7.0", " 7" at 7) is rewritten, so that a lookup by its text finds
+// it. A record that is already numbered so is not written at all. Otherwise the whole pass is one transaction: a failure
 // leaves the file as it was. Throws recorddb::Error on failure. Afterwards
 // the recordset's position is unspecified: move before reading. Returns how
 // many rows were deleted.

@@ -63,21 +63,26 @@ Form1& ProgramTest::F() { return forms::main(); }
 
 QString ProgramTest::DbFolder() const { return dir.path() + QStringLiteral("/db"); }
 
+namespace {
+
+// One look for a modal window, and the next one scheduled when there is none.
+// Each look owns only f: nothing holds itself, so nothing outlives the test.
+void LookForModal(std::function<void(QWidget*)> f, int tries) {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+        f(w);
+        return;
+    }
+    if (tries >= 200) {
+        ADD_FAILURE() << "no modal window opened";
+        return;
+    }
+    QTimer::singleShot(5, [f = std::move(f), tries]() mutable { LookForModal(std::move(f), tries + 1); });
+}
+
+}  // namespace
+
 void ProgramTest::WhenModal(std::function<void(QWidget*)> f) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, tries, poll] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            f(w);
-            return;
-        }
-        if (++*tries > 200) {
-            ADD_FAILURE() << "no modal window opened";
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [f = std::move(f)]() mutable { LookForModal(std::move(f), 0); });
 }
 
 QStringList Entries(const VbCombo* combo) {
