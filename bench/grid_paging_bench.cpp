@@ -30,6 +30,7 @@
 #include "live_display/data_table.h"
 #include "record_review/record_view_form.h"
 #include "scan_run/scan_run.h"
+#include "support/bench_messages.h"
 #include "support/record_helpers.h"
 
 namespace {
@@ -121,10 +122,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QDir(folder.path()).mkpath(QStringLiteral("db"));
     SetProgramFolderForTesting(folder.path());
-    SetMsgBoxHandler([](const QString& text, MsgButtons, const QString&) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MsgResult::Ok;
-    });
+    EchoMessagesToStderr();
     std::vector<std::vector<std::optional<std::string>>> rows;
     for (int n = 1; n <= kRecordRows; ++n) {
         std::vector<std::optional<std::string>> r{std::to_string(n), std::string("2026/01/02 03:04:05")};

@@ -30,6 +30,7 @@
 #include "record_review/record_picture.h"
 #include "record_review/record_view_draw.h"
 #include "record_review/record_view_form.h"
+#include "support/bench_messages.h"
 
 namespace {
 
@@ -317,10 +318,7 @@ int main(int argc, char** argv) {
     g_record = folder + QStringLiteral("/db/Record1.mdb");
     std::fprintf(stderr, "making %d rows (once)...\n", kRows);
     MakeRecord(g_record);
-    SetMsgBoxHandler([](const QString& text, MsgButtons, const QString&) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MsgResult::Ok;
-    });
+    EchoMessagesToStderr();
 
     auto reg = [](const char* name, void (*fn)(benchmark::State&), int iterations) {
         auto* b = benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);

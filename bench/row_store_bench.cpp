@@ -25,6 +25,7 @@
 #include "common/tables.h"
 #include "platform/recorddb/recorddb.h"
 #include "scan_run/record_database.h"
+#include "support/bench_messages.h"
 #include "support/record_helpers.h"
 
 namespace {
@@ -164,10 +165,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetProgramFolderForTesting(folder.path());
-    SetMsgBoxHandler([](const QString& text, MsgButtons, const QString&) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MsgResult::Ok;
-    });
+    EchoMessagesToStderr();
 
     // Side by side, alternating, so that a slow phase of the disc hits both.
     for (int round = 0; round < kRounds; ++round) {

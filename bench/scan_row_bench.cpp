@@ -36,6 +36,7 @@
 #include "platform/clock/clock.h"
 #include "platform/recorddb/recorddb.h"
 #include "scan_run/scan_run.h"
+#include "support/bench_messages.h"
 #include "support/link_helpers.h"
 
 namespace {
@@ -322,10 +323,7 @@ int main(int argc, char** argv) {
     QDir(dir.path()).mkpath(QStringLiteral("db"));
     g_dbFolder = dir.path() + QStringLiteral("/db");
     SetProgramFolderForTesting(dir.path());
-    SetMsgBoxHandler([](const QString& text, MsgButtons, const QString&) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MsgResult::Ok;
-    });
+    EchoMessagesToStderr();
     // The transport's waits cost nothing: only the program's own work is measured.
     platform::setClock(&g_clock);
     forms::main();
