@@ -291,9 +291,14 @@ QAccessibleTableInterface* TableOf(QAbstractItemView* grid) {
     return QAccessible::queryAccessibleInterface(grid)->tableInterface();
 }
 
-QStringList Names(const QList<QAccessibleInterface*>& nodes) {
+// A cell's header cells come unowned from Qt; registering them hands them to
+// its cache, which frees them at exit, as it does every interface it keeps.
+QStringList HeaderNames(const QList<QAccessibleInterface*>& nodes) {
     QStringList names;
-    for (QAccessibleInterface* n : nodes) names << n->text(QAccessible::Name);
+    for (QAccessibleInterface* n : nodes) {
+        names << n->text(QAccessible::Name);
+        QAccessible::uniqueId(n);
+    }
     return names;
 }
 
@@ -311,8 +316,8 @@ void ExpectHeadings(QAbstractItemView* grid, std::initializer_list<Heading> case
         EXPECT_EQ(table->columnDescription(h.c), h.column);
         EXPECT_EQ(table->rowDescription(h.r), h.row);
         QAccessibleTableCellInterface* cell = table->cellAt(h.r, h.c)->tableCellInterface();
-        EXPECT_EQ(Names(cell->columnHeaderCells()), QStringList{h.column});
-        EXPECT_EQ(Names(cell->rowHeaderCells()), QStringList{h.row});
+        EXPECT_EQ(HeaderNames(cell->columnHeaderCells()), QStringList{h.column});
+        EXPECT_EQ(HeaderNames(cell->rowHeaderCells()), QStringList{h.row});
     }
 }
 
