@@ -434,15 +434,56 @@ INSTANTIATE_TEST_SUITE_P(Meters, StallRun,
                                            StallCase{"slowTimerAfterThreeSweeps", 40, 330000, StandsStill(120)}),
                          [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
-// The second meter goes silent at its fourth poll, while the first is waited
-// for. Its poll's time-out leaves the first meter's last count (a few dozen)
-// far behind what it has taken by the fetch, whose reply is cut after 1023
-// bytes. The loss is told with the number the meter has taken.
-TEST_F(RunFaults, ReadingsLostInACutReplyAreToldWhenAnotherMeterIsLost) {
+// The same in the waits of a run without the scan count, back to back and
+// with an interval: the first meter stops one short of its sweep of 19.
+class StallInASweep : public RunFaults, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StallInASweep, TheMeterIsNamedOnceWhileTheRunGoesOnWaiting) {
+    TwoRecordingMeters();
+    SetCount(false);
+    SetInterval(GetParam(), QTime(0, 0, 1));
+    for (int d = 0; d < 2; ++d) {
+        instruments[d]->setScanTimer(0.5);
+        ScanTimer[d] = QStringLiteral("0.5");
+    }
+    instruments[0]->faults().neverReachCount = true;
+    qsizetype pollsAtNotice = -1;
+    answer = [&](const QString&, MsgButtons b) {
+        if (b == MsgButtons::Notice) pollsAtNotice = Commands(instruments[0], QStringLiteral("rout:scan:state?")).size();
+        return MsgResult::Ok;
+    };
+    script.At(36000, [this] { F().Command4_Click(); });
+    Start();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("TB240001 has taken no reading for 30 s (18 of the 19 readings the run "
+                                                  "waits for). The run goes on waiting; Stop ends it and keeps the "
+                                                  "readings taken.")});
+    EXPECT_EQ(messages, notices + QStringList{kEnd});
+    EXPECT_GT(Commands(instruments[0], QStringLiteral("rout:scan:state?")).size(), pollsAtNotice + 5);
+    // Only Stop ended the wait, and it kept the 18 readings in a row of their own.
+    EXPECT_LT(script.elapsedMs(), 37000);
+    EXPECT_EQ(F().run().RowCount[0], 1);
+    ExpectSoundRecord(0);
+    ExpectSoundRecord(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StallInASweep, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "interval" : "backToBack");
+                         });
+
+// The second meter goes silent after its Nth command, while the first is
+// waited for; the first meter's replies are cut after 1023 bytes. Silent at
+// its fourth poll (14), its poll's time-out leaves the first meter's last
+// count (a few dozen) far behind what it has taken by the fetch; silent later
+// (40), the run has polled the first meter again by then. Either way the loss
+// is told with the number the meter has taken.
+class CutReplyAndSilentMeter : public RunFaults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CutReplyAndSilentMeter, ReadingsLostInTheCutReplyAreTold) {
     TwoRecordingMeters();
     SetCount(true, QStringLiteral("2000"));
     instruments[0]->faults().truncateAt = 1023;
-    instruments[1]->faults().silentAfterCommands = 14;
+    instruments[1]->faults().silentAfterCommands = GetParam();
     Start();
     ASSERT_EQ(messages.size(), 4);
     EXPECT_EQ(messages.first(), kLost);
@@ -468,6 +509,9 @@ TEST_F(RunFaults, ReadingsLostInACutReplyAreToldWhenAnotherMeterIsLost) {
     ExpectSoundRecord(0);
     ExpectSoundRecord(1);
 }
+
+INSTANTIATE_TEST_SUITE_P(SilentAfter, CutReplyAndSilentMeter, ::testing::Values(14, 40),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 // A cut reply that shows more readings than the count it was fetched for:
 // the count was behind, so the loss is told as a least one.
