@@ -431,7 +431,8 @@ TEST_F(SetDevTest, ATypedFunctionGoesOutOnlyAsANameAndATakenOneCompletes) {
     }
 }
 
-// A sensor type typed beside a temperature channel.
+// A sensor type typed beside a temperature channel, channel 1 of a 10-channel
+// card, whose sense partner is channel 6.
 TEST_F(SetDevTest, ATypedSensorTypeGoesOutOnlyAsANameAndATakenOneCompletes) {
     InstallInstruments({10});
     const struct {
@@ -441,32 +442,32 @@ TEST_F(SetDevTest, ATypedSensorTypeGoesOutOnlyAsANameAndATakenOneCompletes) {
         const char* notSent;
         const char* notTaken;
     } cases[] = {
-        {"TEMP", "PT385", "SENSe:TEMP:RTD:TYPE PT385 ,@2", nullptr, nullptr},
-        {"TEMP", "pt385", "SENSe:TEMP:RTD:TYPE pt385 ,@2", nullptr, nullptr},
-        {"TEMP", "NTCT,@6", nullptr, "TB240001 CH 2", nullptr},
-        {"TEMP", "PT100?", nullptr, "TB240001 CH 2", nullptr},
-        {"TEMP", "", nullptr, "TB240001 CH 2", nullptr},
-        {"TEMP", "PT999", "SENSe:TEMP:RTD:TYPE PT999 ,@2", nullptr, "TB240001 CH 2"},
-        {"TCOUPL", "K", "SENSe:TCOuple:TYPE K ,@2", nullptr, nullptr},
-        {"TCOUPL", "J K", nullptr, "TB240001 CH 2", nullptr},
-        {"TCOUPL", "Z", "SENSe:TCOuple:TYPE Z ,@2", nullptr, "TB240001 CH 2"},
+        {"TEMP", "PT385", "SENSe:TEMP:RTD:TYPE PT385 ,@1", nullptr, nullptr},
+        {"TEMP", "pt385", "SENSe:TEMP:RTD:TYPE pt385 ,@1", nullptr, nullptr},
+        {"TEMP", "NTCT,@6", nullptr, "TB240001 CH 1", nullptr},
+        {"TEMP", "PT100?", nullptr, "TB240001 CH 1", nullptr},
+        {"TEMP", "", nullptr, "TB240001 CH 1", nullptr},
+        {"TEMP", "PT999", "SENSe:TEMP:RTD:TYPE PT999 ,@1", nullptr, "TB240001 CH 1"},
+        {"TCOUPL", "K", "SENSe:TCOuple:TYPE K ,@1", nullptr, nullptr},
+        {"TCOUPL", "J K", nullptr, "TB240001 CH 1", nullptr},
+        {"TCOUPL", "Z", "SENSe:TCOuple:TYPE Z ,@1", nullptr, "TB240001 CH 1"},
     };
     Set_Dev& w = Open({0});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " with " + c.typed);
-        instruments[0]->setFunction(2, "VOLT");
-        instruments[0]->setRtdType(2, "PT100");
-        instruments[0]->setTcType(2, "E");
+        instruments[0]->setFunction(1, "VOLT");
+        instruments[0]->setRtdType(1, "PT100");
+        instruments[0]->setTcType(1, "E");
         w.Combo1_dev_Change();
-        w.ch[1]->setText(c.function);
-        w.temp[1]->setText(c.typed);
+        w.ch[0]->setText(c.function);
+        w.temp[0]->setText(c.typed);
         StartTranscript();
         messages.clear();
         w.Command1->click();
 
         const QStringList received = Received("TB240001");
         const bool functionSent = std::any_of(received.begin(), received.end(),
-                                              [](const QString& l) { return l.startsWith("rout:scan:func 2,"); });
+                                              [](const QString& l) { return l.startsWith("rout:scan:func 1,"); });
         EXPECT_EQ(functionSent, c.sent != nullptr);
         if (c.sent) EXPECT_TRUE(received.contains(c.sent));
         // Nothing set for channel 6, the sense partner a typed ",@6" would reach.
