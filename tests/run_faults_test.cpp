@@ -225,7 +225,7 @@ TEST_F(RunFaults, StopDuringAScanCountRunStoresWhatEveryMeterTook) {
     }
 }
 
-// A meter whose channels are all current channels is asked nothing at Start:
+// A meter whose channels are all current channels is asked none of its channels at Start:
 // an error left over from another device's readback at Connect is no error
 // of its own, and must not leave it out of the run.
 TEST_F(RunFaults, AnEarlierErrorDoesNotLeaveAMeterOfCurrentChannelsOutOfTheRun) {
@@ -473,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, StallInASweep, ::testing::Bool(),
 
 // The second meter goes silent after its Nth command, while the first is
 // waited for; the first meter's replies are cut after 1023 bytes. Silent at
-// its fourth poll (14), its poll's time-out leaves the first meter's last
+// its third poll (14), its poll's time-out leaves the first meter's last
 // count (a few dozen) far behind what it has taken by the fetch; silent later
 // (40), the run has polled the first meter again by then. Either way the loss
 // is told with the number the meter has taken.

@@ -52,11 +52,12 @@ QString CurrentText(const QString& volts, double shunt, double offset) {
 
 QString WholeNumberText(double v) { return QString::number(static_cast<long long>(v)); }
 
-// How long a device's count may stand still during a wait: sweeps follow
-// each other at its scan timer, so a slow timer must not count as a stop.
-double StallLimitMs(const std::int16_t& slot) {
-    const double timer = LeadingNumber(ScanTimer[slot]);
-    return std::isfinite(timer) ? std::max(kStallMs, 3000.0 * timer) : kStallMs;
+// How long the count of a meter whose timer query got `timerReply` may stand
+// still during a wait: sweeps follow each other at its scan timer, so a slow
+// timer must not count as a stop. The reply is read as a count reply is.
+double StallLimitMs(const QString& timerReply) {
+    const std::optional<double> timer = ScanStateCount(timerReply);
+    return timer && *timer > 0 ? std::max(kStallMs, 3000.0 * *timer) : kStallMs;
 }
 
 // The device's name as the device list shows it.
@@ -83,7 +84,7 @@ void CloseQuietly(recorddb::Database* db) {
 
 }  // namespace
 
-ScanRun::ScanRun(RunWindow& window) : window_(window) {}
+ScanRun::ScanRun(RunWindow& window) : window_(window) { stallLimitMs_.fill(kStallMs); }
 
 double ScanRun::CountN() const { return LeadingNumber(settings_.countText); }
 
@@ -187,6 +188,7 @@ bool ScanRun::PrepareDevices() {
         window_.ShowDeviceTab(i);
         ReadChannelFunctions(i);
         ShowChannelLabels(i);
+        ReadStallLimit(i);
         window_.SweepStamps(i)->clear();
         if (CommandSequence::DeviceFailed(i)) {
             // The device was lost and the operator told; without it the run
@@ -272,6 +274,7 @@ void ScanRun::RunPasses() {
         // therefore kept here and put into the flag once the waits are over,
         // so that a Stop during the waits can still be seen.
         bool lastPass = StopFlag == True_;
+        stopBeforePass_ = lastPass;
         StopFlag = False_;
         const bool countMode = ScanCountMode();
         for (std::int16_t i = 0; i < DeviceCount && i < kSlots; ++i) {
@@ -305,7 +308,8 @@ void ScanRun::RunPasses() {
                 QCoreApplication::processEvents();
             }
         }
-        if (CountTicked() && IntervalTicked() && passes >= CountN()) break;
+        // A count of 0 equals no number of passes: the run goes on until Stop.
+        if (CountTicked() && IntervalTicked() && passes == CountN()) break;
         if (settings_.stopTime && NowToTheSecond() > settings_.stopTimeAt) break;
         QCoreApplication::processEvents();
         if (StopFlag == True_) break;
@@ -388,17 +392,37 @@ void ScanRun::StampIfSweepEnds(const std::int16_t& d, double n, bool anyway) {
     StampSweepTime(d);
 }
 
-void ScanRun::TellIfStalled(const std::int16_t& slot) {
-    Progress& p = progress_[slot];
-    if (p.told || p.count == EndCount[slot]) return;
-    const std::int64_t still = platform::nowMs() - p.movedAtMs;
-    if (static_cast<double>(still) < StallLimitMs(slot)) return;
+void ScanRun::ReadStallLimit(const std::int16_t& slot) {
+    // Asked at every start: the timer may have been changed at the meter, or
+    // by another program, since the setup window last read it.
+    QString command = QStringLiteral("ROUTe:SCAN:TIMER?");
+    SendCommand(command, slot);
+    stallLimitMs_[slot] = StallLimitMs(ReplyBuf);
+}
+
+bool ScanRun::Stalled(const std::int16_t& d) const {
+    const Progress& p = progress_[d];
+    // Fetched, dropped or without a channel to scan: not waited for.
+    if (EndCount[d] == 0 || !(ActiveCount[d] > 0) || p.count == EndCount[d]) return false;
+    return static_cast<double>(platform::nowMs() - p.movedAtMs) >= stallLimitMs_[d];
+}
+
+bool ScanRun::WaitStopped(const std::int16_t& slot) const {
+    return StopFlag == True_ || (stopBeforePass_ && Stalled(slot));
+}
+
+void ScanRun::TellIfStalled(const std::int16_t& d) {
+    // Once Stop is pressed, a notice would ask for what the operator has done.
+    if (StopFlag == True_ || stopBeforePass_) return;
+    Progress& p = progress_[d];
+    if (p.told || !Stalled(d)) return;
     p.told = true;
+    const std::int64_t still = platform::nowMs() - p.movedAtMs;
     // The run's own waiting and yielding go on while the operator reads it.
     MsgNotice(QStringLiteral("%1 has taken no reading for %2 s (%3 of the %4 readings the run waits for). "
                              "The run goes on waiting; Stop ends it and keeps the readings taken.")
-                  .arg(DeviceName(slot), QString::number(still / 1000), WholeNumberText(p.count),
-                       QString::number(EndCount[slot])));
+                  .arg(DeviceName(d), QString::number(still / 1000), WholeNumberText(p.count),
+                       QString::number(EndCount[d])));
 }
 
 void ScanRun::FetchOnStop(const std::int16_t& slot) {
@@ -434,7 +458,7 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
                 return AbandonWait(slot);
             }
             if (*n == EndCount[slot]) return FetchAndCount(slot, *n);
-            if (StopFlag == True_) return FetchOnStop(slot);
+            if (WaitStopped(slot)) return FetchOnStop(slot);
         }
     }
 
@@ -451,15 +475,15 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
                 if (*n == EndCount[slot]) return FetchAndCount(slot, *n);
                 own = n;
             }
+            TellIfStalled(d);
         }
-        if (own) TellIfStalled(slot);
         platform::sleepMs(kPollMs);
         QCoreApplication::processEvents();
         if (!own) {
             window_.DisableControls();
             return AbandonWait(slot);
         }
-        if (StopFlag == True_) return FetchOnStop(slot);
+        if (WaitStopped(slot)) return FetchOnStop(slot);
     }
 }
 

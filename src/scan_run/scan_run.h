@@ -101,8 +101,15 @@ private:
     void FetchOnStop(const std::int16_t& slot);
     // Stamps the sweep that a count completes (or any count, when `anyway`).
     void StampIfSweepEnds(const std::int16_t& d, double n, bool anyway);
-    // Names the device once per pass when its count has stood still too long.
-    void TellIfStalled(const std::int16_t& slot);
+    // Asks the meter its scan timer, which sets how long its count may stand still.
+    void ReadStallLimit(const std::int16_t& slot);
+    // The pass still waits for the device, and its count has stood still too long.
+    bool Stalled(const std::int16_t& d) const;
+    // Stop ends a wait. A Stop pressed before the pass, which still gets its
+    // whole pass, ends it once the count stands still.
+    bool WaitStopped(const std::int16_t& slot) const;
+    // Names the device once per pass when it is stalled, unless Stop was pressed.
+    void TellIfStalled(const std::int16_t& d);
     // Every device's tab, channel functions and labels; false (the operator
     // told) when a device cannot take part in the run.
     bool PrepareDevices();
@@ -132,6 +139,10 @@ private:
         bool told = false;
     };
     std::array<Progress, kSlots> progress_{};
+    // Per device, from its scan timer as the run's start found it.
+    std::array<double, kSlots> stallLimitMs_{};
+    // Stop was pressed before the pass in progress began.
+    bool stopBeforePass_ = false;
 
     RunWindow& window_;
 };

@@ -44,7 +44,10 @@ void RunTest::ConnectAll() {
 void RunTest::ConnectScripted(const std::map<std::string, std::string>& replies, int channels,
                               const std::vector<QString>& functions) {
     const std::string resource = "USB0::0x1F3C::0x2A10::SCRIPT1::INSTR";
-    InstallScripted({ScriptedInstrument{resource, replies}});
+    // Every start asks the scan timer; unless the script says otherwise, the fresh meter's.
+    std::map<std::string, std::string> answers = replies;
+    answers.try_emplace("ROUTe:SCAN:TIMER?", "0.5\n");
+    InstallScripted({ScriptedInstrument{resource, answers}});
     Form1& f = F();
     viOpenDefaultRM(&DefaultRM);
     viFindRsrc(DefaultRM, "(USB|GPIB)?*INSTR", &FindList, &FoundCount, InstrDesc);

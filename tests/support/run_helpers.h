@@ -43,7 +43,7 @@ protected:
     // One scripted instrument (see InstallScripted) connected in device slot 0
     // with a card of `channels` channels; the codes of `functions` (channel
     // index order, the rest "DCV") in the channel table, and the active count
-    // from them.
+    // from them. The scan timer query is answered 0.5 unless `replies` holds it.
     void ConnectScripted(const std::map<std::string, std::string>& replies, int channels,
                          const std::vector<QString>& functions = {});
     // Sets every channel of a simulated instrument to one function.
