@@ -9,7 +9,9 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -433,6 +435,133 @@ INSTANTIATE_TEST_SUITE_P(Meters, StallRun,
                                            StallCase{"slowTimerStopBeforeThreeSweeps", 40, 300000, {}},
                                            StallCase{"slowTimerAfterThreeSweeps", 40, 330000, StandsStill(120)}),
                          [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
+// Two recording meters on given scan timers, each of which may stop one
+// reading short of its count. The setup window last read both timers as
+// 0.5 s: a timer changed at the meter since then is what counts. A notice
+// names every stalled meter the wait polls, when its count has stood still
+// for its limit, and only stalled meters; none once Stop is pressed.
+struct WhoIsNamedCase {
+    const char* name;
+    std::array<double, 2> timers;     // seconds
+    std::array<bool, 2> stopShort;
+    QString count;                    // "Stop after N scan"; empty: back to back
+    bool secondHasOneChannel;         // all of the second meter's channels NONE but one
+    std::int64_t stopAtMs;            // -1: the run ends by itself
+    // Each notice and about when it comes: the readbacks at Start take a
+    // second or two before the scan begins.
+    std::map<QString, std::int64_t> named;
+    std::array<int, 2> rows;
+};
+
+class WhoIsNamed : public RunFaults, public ::testing::WithParamInterface<WhoIsNamedCase> {};
+
+TEST_P(WhoIsNamed, EveryStalledMeterOnceAndNoOther) {
+    const WhoIsNamedCase& c = GetParam();
+    TwoRecordingMeters();
+    SetCount(!c.count.isEmpty(), c.count);
+    if (c.secondHasOneChannel) {
+        AllChannels(instruments[1], "NONE");
+        instruments[1]->setFunction(1, "VOLT");
+    }
+    for (int d = 0; d < 2; ++d) {
+        instruments[d]->setScanTimer(c.timers[d]);
+        instruments[d]->faults().neverReachCount = c.stopShort[d];
+        ScanTimer[d] = QStringLiteral("0.5");
+    }
+    std::map<QString, std::int64_t> named;
+    answer = [&](const QString& text, MsgButtons b) {
+        if (b == MsgButtons::Notice) named.emplace(text, script.elapsedMs());
+        return MsgResult::Ok;
+    };
+    if (c.stopAtMs >= 0) script.At(c.stopAtMs, [this] { F().Command4_Click(); });
+    Start();
+    EXPECT_EQ(notices.size(), named.size());  // none twice
+    EXPECT_EQ(messages, notices + QStringList{kEnd});
+    const auto texts = [](const std::map<QString, std::int64_t>& m) {
+        QStringList out;
+        for (const auto& entry : m) out << entry.first;
+        return out;
+    };
+    ASSERT_EQ(texts(named), texts(c.named));
+    for (const auto& [text, at] : c.named) {
+        EXPECT_GE(named[text], at) << text.toStdString();
+        EXPECT_LT(named[text], at + 3000) << text.toStdString();
+    }
+    if (c.stopAtMs >= 0) {
+        EXPECT_GE(script.elapsedMs(), c.stopAtMs);
+        EXPECT_LT(script.elapsedMs(), c.stopAtMs + 1000);
+    }
+    EXPECT_EQ(F().run().RowCount[0], c.rows[0]);
+    EXPECT_EQ(F().run().RowCount[1], c.rows[1]);
+    ExpectSoundRecord(0);
+    ExpectSoundRecord(1);
+}
+
+QString Still(const char* serial, int taken, int waited) {
+    return QStringLiteral("%1 has taken no reading for 30 s (%2 of the %3 readings the run waits for). "
+                          "The run goes on waiting; Stop ends it and keeps the readings taken.")
+        .arg(QLatin1String(serial))
+        .arg(taken)
+        .arg(waited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meters, WhoIsNamed,
+    ::testing::Values(
+        // Sweeps 40 s apart: 100 readings take 200 s and 440 s, and no meter stands still.
+        WhoIsNamedCase{"slowTimersHealthy", {40, 40}, {false, false}, QStringLiteral("100"), false, -1, {}, {6, 12}},
+        // Both stop within the first 20 ms; the second is polled in the wait for the first.
+        WhoIsNamedCase{"bothStopShort",
+                       {0.5, 0.5},
+                       {true, true},
+                       QStringLiteral("5"),
+                       false,
+                       40000,
+                       {{Still("TB240001", 4, 5), 30000}, {Still("TB240002", 4, 5), 30000}},
+                       {1, 1}},
+        // The second stops at 99 after eleven sweeps of nine (5.5 s), while
+        // the slow first is waited for; the first is never named.
+        WhoIsNamedCase{"slowFirstSecondStopsShort",
+                       {40, 0.5},
+                       {false, true},
+                       QStringLiteral("100"),
+                       false,
+                       250000,
+                       {{Still("TB240002", 99, 100), 35500}},
+                       {6, 11}},
+        // Back to back only the meter waited for is polled: the second, which
+        // never takes its one reading, is first polled after Stop.
+        WhoIsNamedCase{"secondFirstPolledAfterStop",
+                       {0.5, 0.5},
+                       {true, true},
+                       {},
+                       true,
+                       40000,
+                       {{Still("TB240001", 18, 19), 30000}},
+                       {1, 0}}),
+    [](const ::testing::TestParamInfo<WhoIsNamedCase>& info) { return std::string(info.param.name); });
+
+// Stop pressed during the start wait still leaves the run one whole pass. A
+// meter that stands still in it is not named (Stop is pressed), and its wait
+// ends once the count has stood still for its limit, keeping what it took.
+TEST_F(RunFaults, AfterAStopInTheStartWaitAStillCountEndsThePassUnnamed) {
+    TwoRecordingMeters();
+    SetCount(false);
+    SetStartTime(true, 3600 * 1000);
+    instruments[0]->faults().neverReachCount = true;
+    script.At(5000, [this] { F().Command4_Click(); });
+    script.At(100000, [this] { F().Command4_Click(); });  // were the pass to hold
+    Start();
+    EXPECT_EQ(messages, QStringList{kEnd});
+    EXPECT_GE(script.elapsedMs(), 35000);
+    EXPECT_LT(script.elapsedMs(), 37000);
+    EXPECT_EQ(Commands(instruments[0], QStringLiteral("rout:SCAN")).size(), 1);
+    EXPECT_EQ(F().run().RowCount[0], 1);  // its 18 readings
+    EXPECT_EQ(F().run().RowCount[1], 1);
+    ExpectSoundRecord(0);
+    ExpectSoundRecord(1);
+}
 
 // The same in the waits of a run without the scan count, back to back and
 // with an interval: the first meter stops one short of its sweep of 19.

@@ -97,6 +97,20 @@ TEST_F(RunModes, CountAndIntervalMakeNPassesEachFollowedByItsInterval) {
     EXPECT_EQ(messages, QStringList{"End of Job."});
 }
 
+TEST_F(RunModes, CountOfZeroWithTheIntervalRunsUntilStop) {
+    // No number of passes equals 0: the count never ends the run.
+    OneDeviceOfTen();
+    SetCount(true, "0");
+    SetInterval(true, QTime(0, 0, 2));
+    script.At(20000, [this] { F().Command4_Click(); });
+    Start();
+    EXPECT_GE(script.elapsedMs(), 20000);
+    EXPECT_LT(script.elapsedMs(), 21000);
+    EXPECT_GE(F().run().RowCount[0], 8);
+    EXPECT_EQ(Count(instruments[0], "rout:SCAN"), F().run().RowCount[0]);
+    EXPECT_EQ(messages, QStringList{"End of Job."});
+}
+
 TEST_F(RunModes, IntervalRunEndsAfterTheStopTime) {
     OneDeviceOfTen();
     SetInterval(true, QTime(0, 0, 1));
