@@ -227,7 +227,7 @@ TEST_F(RunFaults, StopDuringAScanCountRunStoresWhatEveryMeterTook) {
     }
 }
 
-// A meter whose channels are all current channels is asked none of its channels at Start:
+// A meter whose channels are all current channels is asked no channel at Start:
 // an error left over from another device's readback at Connect is no error
 // of its own, and must not leave it out of the run.
 TEST_F(RunFaults, AnEarlierErrorDoesNotLeaveAMeterOfCurrentChannelsOutOfTheRun) {

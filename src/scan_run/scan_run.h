@@ -110,8 +110,8 @@ private:
     bool WaitStopped(const std::int16_t& slot) const;
     // Names the device once per pass when it is stalled, unless Stop was pressed.
     void TellIfStalled(const std::int16_t& d);
-    // Every device's tab, channel functions and labels; false (the operator
-    // told) when a device cannot take part in the run.
+    // Every device's tab, channel functions, labels and stall limit; false
+    // (the operator told) when a device cannot take part in the run.
     bool PrepareDevices();
     // The device's reading count; nothing after a failed poll (already told).
     std::optional<double> PollScanState(const std::int16_t& slot);
