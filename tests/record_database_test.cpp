@@ -143,12 +143,12 @@ TEST_F(RecordDatabaseTest, ARecordWithANumericNumFieldIsRewrittenAtMostOnce) {
         const char* declared;
         Nums nums;
         double numBase;
-        bool renumbered;  // by the first opening
+        int written;  // rows the first opening writes to
     };
     const Case cases[] = {
-        {"REAL, numbered", "NUM REAL", NumberedRows(250), 250, false},
-        {"INTEGER, numbered", "NUM INTEGER", NumberedRows(250), 250, false},
-        {"REAL, gaps", "NUM REAL", {"5", "6", "9"}, 3, true},
+        {"REAL, numbered", "NUM REAL", NumberedRows(250), 250, 0},
+        {"INTEGER, numbered", "NUM INTEGER", NumberedRows(250), 250, 0},
+        {"REAL, a gap", "NUM REAL", {"1", "2", "9"}, 3, 1},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -159,18 +159,18 @@ TEST_F(RecordDatabaseTest, ARecordWithANumericNumFieldIsRewrittenAtMostOnce) {
         QString fields = QString(c.declared) + ", Time TEXT";
         for (int ch = 1; ch <= 20; ++ch) fields += QString(", Ch%1 TEXT").arg(ch);
         SqliteShell(path, "alter table DATA rename to OLD; create table DATA (" + fields +
-                              "); insert into DATA select * from OLD order by rowid; drop table OLD");
-        const QByteArray made = FileBytes(path);
+                              "); insert into DATA select * from OLD order by rowid; drop table OLD; "
+                              "create table WRITTEN (r); "
+                              "create trigger T after update on DATA begin insert into WRITTEN values (1); end");
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE(start);
-            const QByteArray before = FileBytes(path);
             Prepare(name);
             ASSERT_TRUE(F().run().RecordDb[0]);
             EXPECT_EQ(F().run().NumBase[0], c.numBase);
             Close();
-            EXPECT_EQ(FileBytes(path) != before, start == 1 && c.renumbered);
+            // Written to at most once, and only where a number is out of place.
+            EXPECT_EQ(SqliteShell(path, "select count(*) from WRITTEN"), QStringList{QString::number(c.written)});
         }
-        EXPECT_EQ(FileBytes(path) != made, c.renumbered);
         EXPECT_EQ(SqliteShell(path, "select count(*) from (select NUM, row_number() over (order by rowid) as n "
                                     "from DATA) where NUM <> n"),
                   QStringList{"0"});

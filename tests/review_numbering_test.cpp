@@ -165,12 +165,16 @@ TEST_P(NumericNum, ANumberedRecordIsShownWholeAndNeverRewritten) {
 
 TEST_P(NumericNum, NumbersOutOfPlaceAreRenumberedOnceByValue) {
     const QString path = InDb("Record1.mdb");
-    WriteRecordFile(path, {"5", "6", std::nullopt, "9"});
+    WriteRecordFile(path, {"1", "2", std::nullopt, "9"});
     SqliteShell(path, QString::fromStdString(NumDeclaredAs(GetParam().declared)));
+    // Which rows are written to.
+    SqliteShell(path, "create table WRITTEN (r); "
+                      "create trigger T after update on DATA begin insert into WRITTEN values (old.rowid); end");
     Select("Record1.mdb");
     View().Command2->click();
     EXPECT_EQ(messages, QStringList{"1 row without NUM was removed from Record1.mdb."});
     EXPECT_EQ(View().MSFlexGrid1->Rows(), 5);
+    EXPECT_EQ(SqliteShell(path, "select r from WRITTEN"), QStringList{"4"});
     EXPECT_EQ(SqliteShell(path, "select NUM = 1, NUM = 2, NUM = 3, typeof(NUM) from DATA order by rowid"),
               (QStringList{QString("1|0|0|%1").arg(GetParam().stored), QString("0|1|0|%1").arg(GetParam().stored),
                            QString("0|0|1|%1").arg(GetParam().stored)}));
