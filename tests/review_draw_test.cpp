@@ -1,6 +1,7 @@
 // The Record Draw window: the record choice, the Draw handler's checks, the
 // plot's geometry on the lines it draws, and the sample cursor.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -273,6 +274,22 @@ TEST_F(RecordDraw, CountRangeAndSliderFollowTheRecordAsRenumberingLeavesIt) {
     EXPECT_EQ(messages, QStringList{"Please setting a correct range."});
     EXPECT_EQ(d.Data_RecordCount->text(), "2");
     EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(RecordDraw, ARecordWhoseNumberingCannotBeWrittenIsNotDrawnAndSaysSo) {
+    const QString path = InDb("Record1.mdb");
+    WriteRecordFile(path, {"5", "6", "9"});
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray before = FileBytes(path);
+    Record_View_Draw& d = Draw();
+    Choose("Record1.mdb");
+    d.Command1->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Record1.mdb cannot be drawn as a record; it was left unchanged.\n"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(d.draw_pic->Drawn().empty());
+    EXPECT_TRUE(d.Slider1->isEnabled());
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 TEST_F(RecordDraw, ThreeRowsSpanThePictureFromTheMiddleLineOnTheLeft) {
