@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -377,24 +376,23 @@ void Record_View_Draw::DrawRecordChannel() {
     const double H = draw_pic->HeightTwips();
     const double k = (H / 10) / UsableDivision(division_box->text(), H / 10).value_or(1);
     const QString path = RecPath;
-    long long count = 0;
+    std::optional<long long> count;
     try {
         count = review::NumberRecord(*RecDb, path);
     } catch (const recorddb::Error& e) {
         // Nothing is plotted from a record whose numbering could not be made.
         MsgBox(RecordFailureText(path, e, kNotDrawn));
-        count = -1;
     }
     // What is shown, checked and slid over is the record as the pass left it.
-    if (count >= 0) Data_RecordCount->setText(QString::number(count));
-    bool plot = count > 0;
+    if (count) Data_RecordCount->setText(QString::number(*count));
+    bool plot = count && *count > 0;
     if (count == 0) MsgBox(QStringLiteral("The Record is NULL."));
     if (plot && draw_limit->isChecked()) {
         StartNum = LeadingNumber(draw_start->text());
         StopNum = LeadingNumber(draw_stop->text());
-        if (StopNum > static_cast<double>(count)) {
-            StopNum = static_cast<double>(count);
-            draw_stop->setText(QString::number(count));
+        if (StopNum > static_cast<double>(*count)) {
+            StopNum = static_cast<double>(*count);
+            draw_stop->setText(QString::number(*count));
         }
         if (StartNum > StopNum) {
             MsgBox(QStringLiteral("Please setting a correct range."));
@@ -402,7 +400,7 @@ void Record_View_Draw::DrawRecordChannel() {
         }
     } else if (plot) {
         StartNum = 1;
-        StopNum = static_cast<double>(count);
+        StopNum = static_cast<double>(*count);
     }
     try {
         if (plot) {
