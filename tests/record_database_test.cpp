@@ -136,6 +136,48 @@ TEST_F(RecordDatabaseTest, OpeningACleanRecordLeavesItsFileByteForByte) {
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
 }
 
+TEST_F(RecordDatabaseTest, ARecordWithANumericNumFieldIsRewrittenAtMostOnce) {
+    // Another tool's table: NUM of numeric affinity keeps "1" as 1 or 1.0.
+    struct Case {
+        const char* what;
+        const char* declared;
+        Nums nums;
+        double numBase;
+        int written;  // rows the first opening writes to
+    };
+    const Case cases[] = {
+        {"REAL, numbered", "NUM REAL", NumberedRows(250), 250, 0},
+        {"INTEGER, numbered", "NUM INTEGER", NumberedRows(250), 250, 0},
+        {"REAL, a gap", "NUM REAL", {"1", "2", "9"}, 3, 1},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString("Record%1").arg(++k);
+        const QString path = PathOf(name);
+        WriteRecordFile(path, c.nums);
+        QString fields = QString(c.declared) + ", Time TEXT";
+        for (int ch = 1; ch <= 20; ++ch) fields += QString(", Ch%1 TEXT").arg(ch);
+        SqliteShell(path, "alter table DATA rename to OLD; create table DATA (" + fields +
+                              "); insert into DATA select * from OLD order by rowid; drop table OLD; "
+                              "create table WRITTEN (r); "
+                              "create trigger T after update on DATA begin insert into WRITTEN values (1); end");
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            Prepare(name);
+            ASSERT_TRUE(F().run().RecordDb[0]);
+            EXPECT_EQ(F().run().NumBase[0], c.numBase);
+            Close();
+            // Written to at most once, and only where a number is out of place.
+            EXPECT_EQ(SqliteShell(path, "select count(*) from WRITTEN"), QStringList{QString::number(c.written)});
+        }
+        EXPECT_EQ(SqliteShell(path, "select count(*) from (select NUM, row_number() over (order by rowid) as n "
+                                    "from DATA) where NUM <> n"),
+                  QStringList{"0"});
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
 TEST_F(RecordDatabaseTest, RecordBeyondASixteenBitCountIsNumberedThroughout) {
     Nums rows = NumberedRows(40000);
     rows.insert(rows.begin(), std::nullopt);  // shifts every row by one

@@ -867,6 +867,54 @@ TEST(RecordDbSequence, RowidsByPositionTextFindTheFirstRowOfEachExactText) {
         EXPECT_EQ(recorddb::positionOfText(t), std::nullopt) << t;
 }
 
+TEST(RecordDbSequence, ANumberInANumericFieldIsInPlaceAtItsValue) {
+    // Another tool's table, NUM of REAL affinity: "1" is kept as 1.0, "x" as text.
+    ScratchDir dir;
+    const std::string path = dir.file("r.mdb");
+    std::string create = "create table DATA (NUM REAL, Time TEXT";
+    for (int i = 1; i <= 20; ++i) create += ", Ch" + std::to_string(i) + " TEXT";
+    rawExec(path, create + ")");
+    // position:                      1    2      3    4    5     6    7
+    rawExec(path, "insert into DATA (NUM) values ('1'), ('2.5'), (3), ('x'), ('5'), (''), (7)");
+    ASSERT_EQ(shell(path, "select group_concat(typeof(NUM)) from DATA"), "real,real,real,text,real,text,real\n");
+    const std::string before = readBytes(path);
+    auto db = recorddb::engine().OpenDatabase(path);
+    const auto check = db->checkSequence("DATA", "NUM");
+    EXPECT_EQ(check.outOfSequence, 3);  // 2.5, "x", ""
+    EXPECT_EQ(check.count, 7);
+    EXPECT_EQ(check.withValue, 6);
+    const std::vector<std::pair<long long, long long>> want{{1, 1}, {3, 3}, {5, 5}, {7, 7}};
+    EXPECT_EQ(db->rowidsByPositionText("DATA", "NUM"), want);
+
+    auto rs = db->openRecordset("DATA");
+    EXPECT_EQ(rs->field("NUM"), "1.0");
+    EXPECT_EQ(rs->number("NUM"), 1.0);
+    EXPECT_EQ(rs->number("Time"), std::nullopt);  // Null
+    rs->MoveNext();
+    EXPECT_EQ(rs->number("NUM"), 2.5);
+    rs->MoveNext();
+    rs->MoveNext();
+    EXPECT_EQ(rs->number("NUM"), std::nullopt);  // the text "x"
+    db->Close();
+    EXPECT_EQ(readBytes(path), before);
+
+    struct InPlace {
+        std::optional<std::string> text;
+        std::optional<double> number;
+        long long n;
+        bool in;
+    };
+    for (const InPlace& c : std::vector<InPlace>{{"7", std::nullopt, 7, true},
+                                                 {"007", std::nullopt, 7, false},
+                                                 {"7.0", std::nullopt, 7, false},
+                                                 {"7.0", 7.0, 7, true},
+                                                 {"7", 7.0, 7, true},
+                                                 {"7.5", 7.5, 7, false},
+                                                 {"8", 8.0, 7, false},
+                                                 {std::nullopt, std::nullopt, 7, false}})
+        EXPECT_EQ(recorddb::inPlace(c.text, c.number, c.n), c.in) << c.text.value_or("<null>") << " at " << c.n;
+}
+
 TEST_F(RecordFile, RowidRangeReadsTheNamedFieldsOfTheRowsInRangeInOrder) {
     {
         auto db = open();

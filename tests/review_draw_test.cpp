@@ -1,6 +1,7 @@
 // The Record Draw window: the record choice, the Draw handler's checks, the
 // plot's geometry on the lines it draws, and the sample cursor.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 namespace {
 
 using Texts = std::vector<std::optional<std::string>>;
+using Nums = std::vector<std::optional<std::string>>;
 
 constexpr double W = 8775, H = 5010;  // the picture's size in twips
 
@@ -170,6 +172,124 @@ TEST_F(RecordDraw, DrawNormalisesItsBoxesAndRefusesAChoiceWithoutRecordOrChannel
     d.Command1->click();
     EXPECT_EQ(messages, QStringList{"Please select a Record or Channel"});
     EXPECT_TRUE(d.draw_pic->Drawn().empty());
+}
+
+struct ScaleCase {
+    const char *division, *offset;          // as typed
+    const char *divisionAfter, *offsetAfter;  // as Draw leaves them and the plot uses them
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.division << " / " << c.offset; }
+
+class DrawScale : public RecordDraw, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(DrawScale, ADivisionOrOffsetThatPutsTheTraceAtNoNumberIsRefused) {
+    const ScaleCase& c = GetParam();
+    Plot({"1", "2", "3"}, c.division, c.offset);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(Draw().division_box->text(), c.divisionAfter);
+    EXPECT_EQ(Draw().offset_box->text(), c.offsetAfter);
+    const double d = QString(c.divisionAfter).toDouble(), o = QString(c.offsetAfter).toDouble();
+    ExpectLines(Lines(), {{-W / 2, H / 2, 0, Y(1, o, d)}, {0, Y(1, o, d), W / 2, Y(2, o, d)},
+                          {W / 2, Y(2, o, d), W, Y(3, o, d)}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawScale,
+                         ::testing::Values(ScaleCase{"1e400", "0", "1", "0"},
+                                           ScaleCase{"1e-320", "0", "1", "0"},  // its scale is too large
+                                           ScaleCase{"1", "1e400", "1", "0"},
+                                           ScaleCase{"1", "-1e400", "1", "0"},
+                                           ScaleCase{"1", "1e308", "1", "0"},  // too far from the middle line
+                                           ScaleCase{"1e300", "1e300", "1E+300", "1E+300"}));
+
+TEST_F(RecordDraw, AnOffsetTypedDuringAPlotThatPutsTheTraceAtNoNumberLeavesTheLastOneInForce) {
+    WriteChannelRecord("Record1.mdb", {"1", "2", "3"});
+    Record_View_Draw& d = Draw();
+    Choose("Record1.mdb");
+    d.offset_box->setText("-1");
+    QTimer::singleShot(0, &d, [&] {
+        ASSERT_TRUE(d.Plotting());
+        d.offset_box->setText("1e400");
+    });
+    d.Command1->click();
+    ExpectLines(Lines(), {{-W / 2, H / 2, 0, Y(1, -1)}, {0, Y(1, -1), W / 2, Y(2, -1)}, {W / 2, Y(2, -1), W, Y(3, -1)}});
+}
+
+TEST_F(RecordDraw, CountRangeAndSliderFollowTheRecordAsRenumberingLeavesIt) {
+    Nums nums = NumberedRows(1205);
+    nums[2] = nums[700] = std::nullopt;  // rows 3 and 701
+    WriteRecordFile(InDb("Record1.mdb"), nums);
+    WriteRecordFile(InDb("Record2.mdb"), Nums(50, std::nullopt));
+    WriteRecordFile(InDb("Record3.mdb"), NumberedRows(10));
+    Record_View_Draw& d = Draw();
+
+    Choose("Record1.mdb");
+    EXPECT_EQ(d.Data_RecordCount->text(), "1203");
+    d.draw_limit->setChecked(true);
+    d.draw_start->setText("1200");
+    d.draw_stop->setText("1205");
+    d.Command1->click();
+    EXPECT_EQ(messages, QStringList{"2 rows without NUM were removed from Record1.mdb."});
+    EXPECT_EQ(d.draw_stop->text(), "1203");
+    EXPECT_EQ(d.Slider1->maximum(), 1203);
+    EXPECT_EQ(Lines().size(), 4u);
+    d.draw_all->setChecked(true);
+    d.Command1->click();
+    EXPECT_EQ(d.Slider1->maximum(), 1203);
+    EXPECT_EQ(Lines().size(), 4u + 1203u);
+
+    // Every row without NUM: an empty record, at the choice and at Draw.
+    messages.clear();
+    Choose("Record2.mdb");
+    EXPECT_EQ(d.Data_RecordCount->text(), "0");
+    EXPECT_EQ(messages, QStringList{"The Record is NULL."});
+    messages.clear();
+    d.Command1->click();
+    EXPECT_EQ(messages, (QStringList{"50 rows without NUM were removed from Record2.mdb.", "The Record is NULL."}));
+    EXPECT_EQ(d.Data_RecordCount->text(), "0");
+
+    // Rows removed by another program after the choice: the count shown at
+    // Draw, and the range, are those of the record as it is then.
+    messages.clear();
+    Choose("Record3.mdb");
+    ASSERT_EQ(d.Data_RecordCount->text(), "10");
+    SqliteShell(InDb("Record3.mdb"), "update DATA set NUM = NULL where rowid in (2, 3)");
+    d.Command2->click();
+    d.draw_limit->setChecked(true);
+    d.draw_start->setText("5");
+    d.draw_stop->setText("10");
+    d.Command1->click();
+    EXPECT_EQ(messages, QStringList{"2 rows without NUM were removed from Record3.mdb."});
+    EXPECT_EQ(d.Data_RecordCount->text(), "8");
+    EXPECT_EQ(d.draw_stop->text(), "8");
+    EXPECT_EQ(d.Slider1->maximum(), 8);
+    EXPECT_EQ(Lines().size(), 4u);
+    // A range wholly beyond the rows left is no range.
+    messages.clear();
+    SqliteShell(InDb("Record3.mdb"), "delete from DATA where rowid > 4");
+    d.Command2->click();
+    d.draw_start->setText("6");
+    d.draw_stop->setText("8");
+    d.Command1->click();
+    EXPECT_EQ(messages, QStringList{"Please setting a correct range."});
+    EXPECT_EQ(d.Data_RecordCount->text(), "2");
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(RecordDraw, ARecordWhoseNumberingCannotBeWrittenIsNotDrawnAndSaysSo) {
+    const QString path = InDb("Record1.mdb");
+    WriteRecordFile(path, {"5", "6", "9"});
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray before = FileBytes(path);
+    Record_View_Draw& d = Draw();
+    Choose("Record1.mdb");
+    d.Command1->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Record1.mdb cannot be drawn as a record; it was left unchanged.\n"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(d.draw_pic->Drawn().empty());
+    EXPECT_TRUE(d.Slider1->isEnabled());
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 TEST_F(RecordDraw, ThreeRowsSpanThePictureFromTheMiddleLineOnTheLeft) {

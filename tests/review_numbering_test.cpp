@@ -4,6 +4,7 @@
 // never rewritten by looking at it.
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,13 +38,16 @@ struct OddNums {
 
 void PrintTo(const OddNums& c, std::ostream* os) { *os << c.what; }
 
-// The table made anew with a NUM field whose comparisons ignore trailing blanks.
-std::string NumIgnoringTrailingBlanks() {
-    std::string fields = "NUM TEXT COLLATE RTRIM, Time TEXT";
+// The table made anew, its rows kept, with NUM declared as `num`.
+std::string NumDeclaredAs(const std::string& num) {
+    std::string fields = num + ", Time TEXT";
     for (int c = 1; c <= 20; ++c) fields += ", Ch" + std::to_string(c) + " TEXT";
     return "alter table DATA rename to OLD; create table DATA (" + fields +
            "); insert into DATA select * from OLD order by rowid; drop table OLD";
 }
+
+// A NUM field whose comparisons ignore trailing blanks.
+std::string NumIgnoringTrailingBlanks() { return NumDeclaredAs("NUM TEXT COLLATE RTRIM"); }
 
 class OddNumTexts : public ReviewTest, public ::testing::WithParamInterface<OddNums> {
 protected:
@@ -117,6 +121,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 class Numbering : public ReviewTest {};
+
+// A record another tool made with a numeric NUM field, which keeps "1" as the
+// number 1 or 1.0.
+struct NumericField {
+    const char* what;
+    const char* declared;
+    const char* stored;  // typeof(NUM)
+};
+
+void PrintTo(const NumericField& c, std::ostream* os) { *os << c.what; }
+
+class NumericNum : public ReviewTest, public ::testing::WithParamInterface<NumericField> {};
+
+TEST_P(NumericNum, ANumberedRecordIsShownWholeAndNeverRewritten) {
+    const QString path = InDb("Record1.mdb");
+    WriteRecordFile(path, NumberedRows(30));
+    SqliteShell(path, QString::fromStdString(NumDeclaredAs(GetParam().declared)));
+    ASSERT_EQ(SqliteShell(path, "select distinct typeof(NUM) from DATA"), QStringList{GetParam().stored});
+    const QByteArray before = FileBytes(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    Select("Record1.mdb");
+    View().Command2->click();
+    const FlexGrid* g = View().MSFlexGrid1;
+    ASSERT_EQ(g->Rows(), 32);
+    for (int k = 1; k <= 30; ++k) EXPECT_EQ(g->TextMatrix(k + 1, 21).toStdString(), ValueOfRow(k)) << k;
+
+    Record_View_Draw& d = Draw();
+    Choose("Record1.mdb");
+    EXPECT_EQ(d.Data_RecordCount->text(), "30");
+    d.Command1->click();
+    const std::vector<DrawnLine>& drawn = d.draw_pic->Drawn();
+    ASSERT_EQ(drawn.size(), 30u);
+    EXPECT_DOUBLE_EQ(drawn[29].y2, H / 2 - 29 * H / 10);
+    d.Slider1->setValue(17);
+    EXPECT_EQ(d.show_value->text().toStdString(), ValueOfRow(17));
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+TEST_P(NumericNum, NumbersOutOfPlaceAreRenumberedOnceByValue) {
+    const QString path = InDb("Record1.mdb");
+    WriteRecordFile(path, {"1", "2", std::nullopt, "9"});
+    SqliteShell(path, QString::fromStdString(NumDeclaredAs(GetParam().declared)));
+    // Which rows are written to.
+    SqliteShell(path, "create table WRITTEN (r); "
+                      "create trigger T after update on DATA begin insert into WRITTEN values (old.rowid); end");
+    Select("Record1.mdb");
+    View().Command2->click();
+    EXPECT_EQ(messages, QStringList{"1 row without NUM was removed from Record1.mdb."});
+    EXPECT_EQ(View().MSFlexGrid1->Rows(), 5);
+    EXPECT_EQ(SqliteShell(path, "select r from WRITTEN"), QStringList{"4"});
+    EXPECT_EQ(SqliteShell(path, "select NUM = 1, NUM = 2, NUM = 3, typeof(NUM) from DATA order by rowid"),
+              (QStringList{QString("1|0|0|%1").arg(GetParam().stored), QString("0|1|0|%1").arg(GetParam().stored),
+                           QString("0|0|1|%1").arg(GetParam().stored)}));
+
+    // Looked at again, and plotted: nothing more is written.
+    messages.clear();
+    const QByteArray renumbered = FileBytes(path);
+    Select("Record1.mdb");
+    View().Command2->click();
+    Choose("Record1.mdb");
+    Draw().Command1->click();
+    EXPECT_EQ(Draw().draw_pic->Drawn().size(), 3u);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(FileBytes(path), renumbered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, NumericNum,
+                         ::testing::Values(NumericField{"Real", "NUM REAL", "real"},
+                                           NumericField{"Integer", "NUM INTEGER", "integer"},
+                                           NumericField{"Numeric", "NUM NUMERIC", "integer"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Numbering, ACleanRecordIsNeverRewrittenByLookingAtIt) {
     WriteRecordFile(InDb("Record1.mdb"), NumberedRows(30));

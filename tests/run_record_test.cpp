@@ -225,6 +225,34 @@ TEST_F(RunRecord, ARecordThatCannotBeWrittenIsRefusedBeforeAnyCommand) {
     }
 }
 
+TEST_F(RunRecord, ARecordAnotherProgramHoldsIsRefusedAtStartAsInUse) {
+    BriefBusyWait brief;
+    InstallInstruments({10});
+    ConnectAll();
+    SetCount(true, "1");
+    int n = 0;
+    for (const Hold how : {Hold::Writing, Hold::Exclusive, Hold::Wal}) {
+        SCOPED_TRACE(n);
+        const QString path = RecordPath(++n);
+        WriteRecordFile(path, NumberedRows(2));
+        DeviceDatabase[0] = QStringLiteral("Record%1").arg(n);
+        RecordHeld held(path, how);
+        const QByteArray before = FileBytes(path);
+        ClearTranscripts();
+        Start();
+        EXPECT_EQ(messages, QStringList{QString("Record%1.mdb is in use by another program; nothing was changed.").arg(n)});
+        for (auto* in : instruments) EXPECT_EQ(in->received(), "");
+        EXPECT_FALSE(F().run().RunInProgress);
+        EXPECT_TRUE(F().Command3->isEnabled());
+        EXPECT_EQ(FileBytes(path), before);
+    }
+    // Let go, the record is recorded into.
+    ClearTranscripts();
+    Start();
+    EXPECT_EQ(messages.back(), "End of Job.");
+    EXPECT_EQ(Nums(n), OneTo(3));
+}
+
 TEST_F(RunRecord, AChoiceChangedDuringARunKeepsItsRowsInTheRecordOpenedAtStart) {
     const struct {
         const char* what;

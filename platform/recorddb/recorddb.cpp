@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,10 +24,6 @@
 namespace recorddb {
 
 namespace {
-
-// Long enough to ride out another connection's commit, short enough that a
-// lock held across the event loop by this very program does not freeze it.
-constexpr int kBusyTimeoutMs = 2000;
 
 constexpr std::int64_t kMinRowid = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxRowid = std::numeric_limits<std::int64_t>::max();
@@ -76,6 +73,9 @@ std::string sqlName(std::string_view name) {
     return out + "\"";
 }
 
+// Another connection holds the file; the busy timeout ran out.
+bool isBusy(const SQLite::Exception& e) { return (e.getExtendedErrorCode() & 0xff) == SQLITE_BUSY; }
+
 std::string describe(const SQLite::Exception& e) {
     if (e.getExtendedErrorCode() == SQLITE_READONLY_DBMOVED)
         return "the file was removed or moved while it was open";
@@ -117,11 +117,19 @@ private:
     SQLite::Statement& s_;
 };
 
-// SQL for "the field is not in place at this position": its value as text is
-// not positionText() of the position. BINARY, whatever collation the file
-// gives the field, so that "3 " is not taken for "3".
+// SQL for "the field is not in place at this position" (inPlace()): a number
+// that differs from the position, or any other value whose text is not
+// positionText() of the position. BINARY, whatever collation the file gives
+// the field, so that "3 " is not taken for "3".
 std::string outOfPlaceSql(const std::string& field, const std::string& position) {
-    return "CAST(" + field + " AS TEXT) IS NOT CAST(" + position + " AS TEXT) COLLATE BINARY";
+    return "(CASE WHEN typeof(" + field + ") IN ('integer', 'real') THEN " + field + " <> " + position +
+           " ELSE CAST(" + field + " AS TEXT) IS NOT CAST(" + position + " AS TEXT) COLLATE BINARY END)";
+}
+
+std::optional<double> columnNumber(SQLite::Statement& s, int i) {
+    const SQLite::Column c = s.getColumn(i);
+    if (c.isInteger() || c.isFloat()) return c.getDouble();
+    return std::nullopt;
 }
 
 std::optional<std::string> columnValue(SQLite::Statement& s, int i) {
@@ -158,6 +166,15 @@ struct Connection {
         throw Error(shownPath() + ": " + std::string(action) + ": " + std::string(why));
     }
 
+    [[noreturn]] void failBusy(std::string_view action, std::string_view why) const {
+        throw Busy(shownPath() + ": " + std::string(action) + ": " + std::string(why));
+    }
+
+    [[noreturn]] void fail(std::string_view action, const SQLite::Exception& e) const {
+        if (isBusy(e)) failBusy(action, describe(e));
+        fail(action, describe(e));
+    }
+
     void requireOpen(std::string_view action) const {
         if (!db) fail(action, "the database is closed");
     }
@@ -168,7 +185,7 @@ struct Connection {
         try {
             return f();
         } catch (const SQLite::Exception& e) {
-            fail(action, describe(e));
+            fail(action, e);
         }
     }
 
@@ -310,6 +327,7 @@ struct Recordset::Impl {
     std::int64_t rowid = 0;
     bool deleted = false;
     std::vector<std::optional<std::string>> row;
+    std::vector<std::optional<double>> rowNumbers;  // row's values stored as numbers
 
     Pending pending = Pending::None;
     std::vector<std::optional<std::string>> buffer;
@@ -351,7 +369,11 @@ struct Recordset::Impl {
             conn->fail("move", "the layout of table " + table->name + " changed while open");
         rowid = s.getColumn(0).getInt64();
         row.resize(table->columns.size());
-        for (std::size_t i = 0; i < row.size(); ++i) row[i] = columnValue(s, int(i) + 1);
+        rowNumbers.resize(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = columnValue(s, int(i) + 1);
+            rowNumbers[i] = columnNumber(s, int(i) + 1);
+        }
         deleted = false;
         return true;
     }
@@ -362,6 +384,7 @@ struct Recordset::Impl {
         } else {
             pos = otherwise;
             row.clear();
+            rowNumbers.clear();
             deleted = false;
         }
     }
@@ -512,6 +535,14 @@ std::optional<std::string> Recordset::field(std::string_view name) const {
     return d_->row[i];
 }
 
+std::optional<double> Recordset::number(std::string_view name) const {
+    d_->conn->requireOpen("number");
+    const auto i = std::size_t(d_->fieldIndex(name));
+    if (d_->pending != Impl::Pending::None) return std::nullopt;
+    d_->requireRow("number");
+    return d_->rowNumbers[i];
+}
+
 void Recordset::AddNew() {
     d_->conn->requireOpen("AddNew");
     d_->startPending(Impl::Pending::Add);
@@ -554,7 +585,10 @@ void Recordset::Update() {
     });
     if (!adding) {
         for (std::size_t i = 0; i < d_->setMask.size(); ++i)
-            if (d_->setMask[i] == '1') d_->row[i] = std::move(d_->buffer[i]);
+            if (d_->setMask[i] == '1') {
+                d_->row[i] = std::move(d_->buffer[i]);
+                d_->rowNumbers[i] = std::nullopt;  // as the file keeps it is read at the next move
+            }
     }
     // The buffer is kept after a failed Update so the caller may retry.
     d_->dropPending();
@@ -583,6 +617,7 @@ void Recordset::Delete() {
     });
     d_->deleted = true;
     d_->row.clear();
+    d_->rowNumbers.clear();
 }
 
 // ---------------------------------------------------------------- Database
@@ -689,12 +724,13 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
         }
         // One plain scan counts the rows and, while rowids run without a gap,
         // compares each NUM with its rowid.
-        SQLite::Statement& s =
-            c.statement("SELECT count(*), total(" + outOfPlaceSql(f, "rowid - ?1 + 1") + ") FROM " + t);
+        SQLite::Statement& s = c.statement("SELECT count(*), total(" + outOfPlaceSql(f, "rowid - ?1 + 1") +
+                                           "), total(length(" + f + ") > 0) FROM " + t);
         StepScope scope(s);
         s.bind(1, static_cast<int64_t>(out.minRowid));
         s.executeStep();
         out.count = s.getColumn(0).getInt64();
+        out.withValue = static_cast<long long>(s.getColumn(2).getDouble());
         if (out.count == out.maxRowid - out.minRowid + 1) {
             out.outOfSequence = static_cast<long long>(s.getColumn(1).getDouble());
             return out;
@@ -720,9 +756,17 @@ std::vector<std::pair<long long, long long>> Database::rowidsByPositionText(std:
         while (s.executeStep()) {
             const SQLite::Column v = s.getColumn(1);
             if (v.isNull()) continue;
-            const char* text = v.getText();
-            if (const auto n = positionOfText(std::string_view(text, std::size_t(v.getBytes()))))
-                out.emplace_back(*n, s.getColumn(0).getInt64());
+            std::optional<long long> n;
+            if (v.isInteger()) {
+                n = v.getInt64();
+            } else if (v.isFloat()) {
+                const double d = v.getDouble();
+                // Whole numbers within the range where a double holds every one.
+                if (d >= 1 && d <= 9007199254740992.0 && d == std::floor(d)) n = static_cast<long long>(d);
+            } else {
+                n = positionOfText(std::string_view(v.getText(), std::size_t(v.getBytes())));
+            }
+            if (n && *n >= 1) out.emplace_back(*n, s.getColumn(0).getInt64());
         }
         // Stable: of the rows holding one text, the first in row order stays first.
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -830,12 +874,14 @@ void Database::CommitTrans() {
         if (!c.inTransaction())
             c.fail("CommitTrans", "no transaction is open (an error may have rolled it back)");
         std::optional<std::string> problem = c.writeProblem();
+        bool busy = false;
         if (!problem) {
             try {
                 c.run("COMMIT");
                 return;
             } catch (const SQLite::Exception& e) {
                 problem = describe(e);
+                busy = isBusy(e);
             }
         }
         // Never leave the transaction hanging after a failed commit.
@@ -846,6 +892,7 @@ void Database::CommitTrans() {
                 // The close rolls it back at the latest.
             }
         }
+        if (busy) c.failBusy("CommitTrans", "the transaction was rolled back: " + *problem);
         c.fail("CommitTrans", "the transaction was rolled back: " + *problem);
     });
 }
@@ -922,7 +969,7 @@ std::unique_ptr<Database> DBEngine::CreateDatabase(const std::string& path) {
     conn->path = tmp;
     conn->finalPath = target;
     try {
-        conn->db = std::make_unique<SQLite::Database>(tmp, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        conn->db = std::make_unique<SQLite::Database>(tmp, SQLite::OPEN_READWRITE, int(busyTimeout_.count()));
         conn->setUp();
     } catch (const std::exception& e) {
         conn->close();
@@ -948,7 +995,7 @@ std::unique_ptr<Database> DBEngine::OpenDatabase(const std::string& path, std::s
     conn->path = file;
     try {
         // Without OPEN_CREATE: a name that vanished meanwhile is not recreated.
-        conn->db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        conn->db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE, int(busyTimeout_.count()));
         // The layout is checked by reading only; nothing is written to a file
         // that turns out not to be a record.
         auto info = conn->table(requiredTable, "OpenDatabase: not a record database");
@@ -960,6 +1007,8 @@ std::unique_ptr<Database> DBEngine::OpenDatabase(const std::string& path, std::s
         throw;
     } catch (const SQLite::Exception& e) {
         conn->close();
+        // A file held by another program is a record in use, not a foreign file.
+        if (isBusy(e)) throw Busy(file + ": OpenDatabase: " + describe(e));
         throw Error(file + ": OpenDatabase: not a record database: " + describe(e));
     }
     auto impl = std::make_unique<Database::Impl>();
@@ -967,7 +1016,14 @@ std::unique_ptr<Database> DBEngine::OpenDatabase(const std::string& path, std::s
     return std::unique_ptr<Database>(new Database(std::move(impl)));
 }
 
+void DBEngine::setBusyTimeout(std::chrono::milliseconds timeout) { busyTimeout_ = timeout; }
+
 std::string positionText(long long n) { return std::to_string(n); }
+
+bool inPlace(const std::optional<std::string>& text, std::optional<double> number, long long n) {
+    if (number) return *number == static_cast<double>(n);
+    return text && *text == positionText(n);
+}
 
 std::optional<long long> positionOfText(std::string_view text) {
     // Digits without a leading zero, short enough for a 64-bit number.

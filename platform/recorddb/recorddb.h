@@ -10,6 +10,7 @@
 // held while the caller is back in its event loop.
 //
 // Every failure of the engine or the file is thrown as recorddb::Error.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,14 @@ namespace recorddb {
 class Error : public std::runtime_error {
 public:
     using runtime_error::runtime_error;
+};
+
+// The file is held by another connection (another program's transaction, or
+// its WAL-mode opening) for longer than the busy timeout: a file in use, not
+// a broken one. Nothing was changed by the call that threw it.
+class Busy : public Error {
+public:
+    using Error::Error;
 };
 
 namespace detail {
@@ -72,6 +81,10 @@ public:
     // edit buffer's while AddNew/Edit is pending); nullopt for Null. Field names are matched without regard to
     // case. Throws when there is no current row or no such field.
     std::optional<std::string> field(std::string_view name) const;
+    // The current row's value when the file stores it as a number (a field of
+    // numeric affinity) rather than as text; nullopt otherwise, and for a value
+    // set by a pending AddNew/Edit.
+    std::optional<double> number(std::string_view name) const;
 
     // AddNew: a new row, Null in every field not set, appended at the end of
     // the table by Update(); the cursor keeps its position.
@@ -111,10 +124,9 @@ public:
     // The whole column in row order, in one query.
     std::vector<std::optional<std::string>> readColumn(std::string_view table,
                                                        std::string_view field);
-    // Rows whose field is not in place: Null, or any text but positionText()
-    // of the row's 1-based position in row order ("007", "7.0" and "7 " at
-    // position 7 are out of place). 0 means the column counts "1".."n".
-    // One scan, no writes.
+    // Rows whose field is not in place (inPlace() below) at the row's 1-based
+    // position in row order. 0 means the column counts 1..n. One scan, no
+    // writes.
     long long countOutOfSequence(std::string_view table, std::string_view field);
     // The table's field names, in table order, as the file spells them.
     std::vector<std::string> fieldNames(std::string_view table);
@@ -123,18 +135,21 @@ public:
     std::optional<std::string> writeProblem();
 
     // The same check, with what a reader by position needs besides: the row
-    // count and the lowest and highest rowid (both 0 without rows).
+    // count, the rows whose field holds a value (neither Null nor empty: the
+    // rows a renumbering keeps) and the lowest and highest rowid (both 0
+    // without rows).
     struct SequenceCheck {
         long long outOfSequence = 0;
         long long count = 0;
+        long long withValue = 0;
         long long minRowid = 0;
         long long maxRowid = 0;
     };
     SequenceCheck checkSequence(std::string_view table, std::string_view field);
     // Every rowid in order, in one query.
     std::vector<long long> readRowids(std::string_view table);
-    // For every n whose positionText() some row's field holds, n and the rowid
-    // of the first such row in row order; ordered by n. One query, no writes.
+    // For every n at which some row's field is in place, n and the rowid of
+    // the first such row in row order; ordered by n. One query, no writes.
     std::vector<std::pair<long long, long long>> rowidsByPositionText(std::string_view table,
                                                                       std::string_view field);
     // The named fields of the rows whose rowid lies in from..to, in rowid
@@ -170,6 +185,11 @@ private:
 
 class DBEngine {
 public:
+    // How long a call waits for a file that another connection holds before
+    // it throws Busy.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds busyTimeout() const { return busyTimeout_; }
+
     // A new empty database; Error if anything exists at path. The file is built
     // under a hidden temporary name in the same folder and moved to path by
     // Close(), never over an existing file.
@@ -181,12 +201,22 @@ public:
     std::unique_ptr<Database> OpenDatabase(const std::string& path,
                                            std::string_view requiredTable = "DATA",
                                            std::string_view requiredField = "NUM");
+
+private:
+    // Long enough to ride out another connection's commit, short enough that
+    // a lock held across the event loop by this very program does not freeze it.
+    std::chrono::milliseconds busyTimeout_{2000};
 };
 
 // The text a field holds in place at the 1-based position n: its decimal
 // digits, without sign, blank or leading zero, as SQLite's CAST(n AS TEXT)
-// writes them. The numbering checks above compare with exactly this text.
+// writes them.
 std::string positionText(long long n);
+// Whether a value is in place at n, as the numbering checks above decide:
+// stored as text, exactly positionText(n) ("007", "7.0" and "7 " at 7 are
+// not); stored as a number (a field of numeric affinity, which keeps the text
+// "7" as 7 or 7.0), equal to n.
+bool inPlace(const std::optional<std::string>& text, std::optional<double> number, long long n);
 // The position n whose positionText() is `text`, or nullopt for any other text.
 std::optional<long long> positionOfText(std::string_view text);
 

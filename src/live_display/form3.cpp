@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
-#include <cmath>
 
 #include "common/color_dialog.h"
 #include "common/connected_devices.h"
@@ -17,6 +16,7 @@
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
 #include "common/window_registry.h"
+#include "live_display/chart_scale.h"
 #include "live_display/window_pictures.h"
 #include "scan_run/db_set.h"
 
@@ -190,17 +190,15 @@ void Form3::NormaliseChartSettings() {
     for (int d = 0; d < DeviceCount && d < kSlots; ++d) {
         const int n = ChannelsOf(d);
         for (int c = 0; c < n; ++c) {
-            const double v = LeadingNumber(ChannelDivision[d][c]);
-            // A division too large for a double is no more usable than none.
-            if (!(v > 0) || !std::isfinite(v)) {
+            if (const std::optional<double> v = UsableDivision(ChannelDivision[d][c])) {
+                ChannelDivision[d][c] = GeneralNumberText(*v);
+            } else {
                 ChannelDivision[d][c] = QStringLiteral("1");
                 MsgBox(Combo_dev->List(d) + QStringLiteral(" ,  ") + QStringLiteral("Ch ") + QString::number(c + 1) +
                        QStringLiteral("\r\n\r\n") + QStringLiteral("Division : ") + QStringLiteral("1"));
-            } else {
-                ChannelDivision[d][c] = GeneralNumberText(v);
             }
-            const double offset = LeadingNumber(ChannelOffset[d][c]);
-            ChannelOffset[d][c] = std::isfinite(offset) ? GeneralNumberText(offset) : QStringLiteral("0");
+            const std::optional<double> offset = UsableOffset(ChannelOffset[d][c]);
+            ChannelOffset[d][c] = offset ? GeneralNumberText(*offset) : QStringLiteral("0");
         }
     }
 }

@@ -28,6 +28,7 @@ struct FileState {
 struct KnownRecord {
     FileState state;
     long long count = 0;   // rows
+    long long withNum = 0; // rows holding a NUM: those the renumbering keeps
     bool clean = false;    // every NUM in place
     long long minRowid = 0;
     bool contiguous = true;         // clean: rowids minRowid .. minRowid + count - 1
@@ -96,19 +97,12 @@ KnownRecord& Known(recorddb::Database& db, const QString& path) {
     KnownRecord k;
     k.state = *now;
     k.count = check.count;
+    k.withNum = check.withValue;
     k.clean = check.outOfSequence == 0;
     k.minRowid = check.minRowid;
     k.contiguous = check.count == 0 || check.maxRowid - check.minRowid + 1 == check.count;
     if (k.clean && !k.contiguous) k.rowids = db.readRowids(kRecordTable);
     return m[key] = std::move(k);
-}
-
-const KnownRecord* Cached(recorddb::Database& db, const QString& path) {
-    const auto& m = knownRecords();
-    const auto it = m.find(Key(path));
-    if (it == m.end()) return nullptr;
-    const std::optional<FileState> now = StateOf(db, path);
-    return now && *now == it->second.state ? &it->second : nullptr;
 }
 
 // The rowid of the row that holds n's text, or nothing.
@@ -183,10 +177,9 @@ long long NumberRecord(recorddb::Database& db, const QString& path) {
     }
 }
 
-std::optional<long long> KnownRowCount(recorddb::Database& db, const QString& path) {
+long long RowsAfterNumbering(recorddb::Database& db, const QString& path) {
     ReadScope read(db);
-    if (const KnownRecord* known = Cached(db, path)) return known->count;
-    return std::nullopt;
+    return Known(db, path).withNum;
 }
 
 long long RecordChecks() { return g_checks; }
@@ -207,13 +200,14 @@ std::vector<std::optional<RecordRow>> RowsByNum(recorddb::Database& db, const QS
         known.byNum = db.rowidsByPositionText(kRecordTable, "NUM");
         known.indexed = true;
     }
-    // Reads the rows of NUM texts n .. n + rowids - 1, which lie at rowids
-    // from .. to (ascending; in a clean record every row between them).
+    // Reads the rows in place at n .. n + rowids - 1, which lie at rowids
+    // from .. to (ascending, every row between them: the check or the index
+    // found them so, and the read snapshot keeps them so).
     auto take = [&](long long n, long long from, long long to) {
         auto rows = db.readRowidRange(kRecordTable, ShownFields(), from, to);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const long long m = n + static_cast<long long>(i);
-            if (m <= last && rows[i][0] == recorddb::positionText(m)) out[std::size_t(m - first)] = std::move(rows[i]);
+            if (m <= last) out[std::size_t(m - first)] = std::move(rows[i]);
         }
     };
     if (known.clean) {
@@ -236,8 +230,6 @@ std::vector<std::optional<RecordRow>> RowsByNum(recorddb::Database& db, const QS
     if (runN) take(*runN, *runFrom, *runTo);
     return out;
 }
-
-QString EngineReason(const recorddb::Error& e) { return QString::fromLocal8Bit(e.what()); }
 
 void CloseQuietly(std::unique_ptr<recorddb::Database>& db) {
     if (!db) return;

@@ -47,23 +47,21 @@ std::unique_ptr<recorddb::Database> OpenRecord(const QString& path);
 // found clean. Returns the row count after it.
 long long NumberRecord(recorddb::Database& db, const QString& path);
 
-// The row count when the file was checked and is unchanged since.
-std::optional<long long> KnownRowCount(recorddb::Database& db, const QString& path);
+// The rows the renumbering pass keeps (those holding a NUM), found without
+// writing; the file is checked unless it is unchanged since its last check.
+long long RowsAfterNumbering(recorddb::Database& db, const QString& path);
 
 // How many times a record file has been checked (one whole-table read each).
 long long RecordChecks();
 
-// Entry i: the first row (append order) whose NUM text is the shortest text of
-// first + i (recorddb::positionText), or nothing when no row has that text.
+// Entry i: the first row (append order) whose NUM is in place at first + i
+// (recorddb::inPlace), or nothing when no row is.
 // Checks the file first when it changed since it was last checked.
 std::vector<std::optional<RecordRow>> RowsByNum(recorddb::Database& db, const QString& path, long long first,
                                                 long long last);
 
 // Closes without throwing: nothing of a record window is left to save.
 void CloseQuietly(std::unique_ptr<recorddb::Database>& db);
-
-// The engine's reason for a failure, as the record windows' messages quote it.
-QString EngineReason(const recorddb::Error& e);
 
 // Whether a run in progress is writing the record file at a path. Installed
 // by the main window; none installed: never.

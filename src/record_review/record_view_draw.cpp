@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,9 +25,11 @@
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
 #include "common/window_registry.h"
+#include "live_display/chart_scale.h"
 #include "platform/recorddb/recorddb.h"
 #include "record_review/record_access.h"
 #include "record_review/record_picture.h"
+#include "scan_run/record_database.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ QString WholeNumberText(double v) {
 }
 
 int SliderBound(double v) { return static_cast<int>(std::clamp(v, double(INT_MIN), double(INT_MAX))); }
+
+const QString kNotDrawn = QStringLiteral("cannot be drawn as a record; it was left unchanged.");
 
 void Place(QWidget* w, const char* name, const QString& accessible, double l, double t, double wd, double h) {
     w->setObjectName(QLatin1String(name));
@@ -243,8 +246,7 @@ bool Record_View_Draw::OpenRecordTable(const QString& path) {
         return true;
     } catch (const recorddb::Error& e) {
         CloseRecord();
-        MsgBox(QStringLiteral("%1 cannot be drawn as a record; it was left unchanged.\n%2")
-                   .arg(QFileInfo(path).fileName(), review::EngineReason(e)));
+        MsgBox(RecordFailureText(path, e, kNotDrawn));
         return false;
     }
 }
@@ -259,12 +261,11 @@ void Record_View_Draw::Combo_record_Click() {
     if (!path || !OpenRecordTable(*path)) return;
     long long n = 0;
     try {
-        const std::optional<long long> known = review::KnownRowCount(*RecDb, *path);
-        n = known ? *known : RecRs->RecordCount();
+        // The rows the plot will find: those the renumbering keeps.
+        n = review::RowsAfterNumbering(*RecDb, *path);
     } catch (const recorddb::Error& e) {
         CloseRecord();
-        MsgBox(QStringLiteral("%1 cannot be drawn as a record; it was left unchanged.\n%2")
-                   .arg(QFileInfo(*path).fileName(), review::EngineReason(e)));
+        MsgBox(RecordFailureText(*path, e, kNotDrawn));
         return;
     }
     if (n == 0) {
@@ -324,9 +325,13 @@ void Record_View_Draw::closeEvent(QCloseEvent* e) {
 void Record_View_Draw::Command1_Click() {
     if (m_plotting) return;  // one plot at a time, through the record it holds
 
-    const double d = LeadingNumber(division_box->text());
-    division_box->setText(d <= 0 ? QStringLiteral("1") : GeneralNumberText(d));
-    offset_box->setText(GeneralNumberText(LeadingNumber(offset_box->text())));
+    // A division or an offset that would put the trace at no number is
+    // refused, as a division of 0 or less is.
+    const double divisionHeight = draw_pic->HeightTwips() / 10;
+    const std::optional<double> d = UsableDivision(division_box->text(), divisionHeight);
+    division_box->setText(d ? GeneralNumberText(*d) : QStringLiteral("1"));
+    const std::optional<double> o = UsableOffset(offset_box->text(), divisionHeight / d.value_or(1));
+    offset_box->setText(o ? GeneralNumberText(*o) : QStringLiteral("0"));
 
     if (!Combo_chan->Text().contains(QStringLiteral("CH")) || !Combo_record->Text().contains(QStringLiteral("Rec"))) {
         MsgBox(QStringLiteral("Please select a Record or Channel"));
@@ -369,20 +374,36 @@ void Record_View_Draw::DrawRecordChannel() {
     Slider1->setEnabled(false);
     const double W = draw_pic->WidthTwips();
     const double H = draw_pic->HeightTwips();
-    const double k = (H / 10) / LeadingNumber(division_box->text());
+    const double k = (H / 10) / UsableDivision(division_box->text(), H / 10).value_or(1);
     const QString path = RecPath;
+    std::optional<long long> count;
     try {
-        const long long count = review::NumberRecord(*RecDb, path);
-        if (count == 0) {
-            MsgBox(QStringLiteral("The Record is NULL."));
-        } else {
-            if (draw_limit->isChecked()) {
-                StartNum = LeadingNumber(draw_start->text());
-                StopNum = LeadingNumber(draw_stop->text());
-            } else {
-                StartNum = 1;
-                StopNum = static_cast<double>(count);
-            }
+        count = review::NumberRecord(*RecDb, path);
+    } catch (const recorddb::Error& e) {
+        // Nothing is plotted from a record whose numbering could not be made.
+        MsgBox(RecordFailureText(path, e, kNotDrawn));
+    }
+    // What is shown, checked and slid over is the record as the pass left it.
+    if (count) Data_RecordCount->setText(QString::number(*count));
+    bool plot = count && *count > 0;
+    if (count == 0) MsgBox(QStringLiteral("The Record is NULL."));
+    if (plot && draw_limit->isChecked()) {
+        StartNum = LeadingNumber(draw_start->text());
+        StopNum = LeadingNumber(draw_stop->text());
+        if (StopNum > static_cast<double>(*count)) {
+            StopNum = static_cast<double>(*count);
+            draw_stop->setText(QString::number(*count));
+        }
+        if (StartNum > StopNum) {
+            MsgBox(QStringLiteral("Please setting a correct range."));
+            plot = false;
+        }
+    } else if (plot) {
+        StartNum = 1;
+        StopNum = static_cast<double>(*count);
+    }
+    try {
+        if (plot) {
             Slider1->setMaximum(SliderBound(StopNum));
             Slider1->setMinimum(SliderBound(StartNum));
 
@@ -391,6 +412,9 @@ void Record_View_Draw::DrawRecordChannel() {
             const double s = single ? 0 : W / (StopNum - StartNum);
             const double m = H / 2;
             PlotPen pen{-s, m};
+            // An offset typed during the plot counts from the next sample; one
+            // that would put the trace at no number leaves the last one in force.
+            double offset = 0;
             const QString gap = QStringLiteral(" ");
             QString prev, cur;
             std::vector<std::optional<review::RecordRow>> rows;
@@ -409,7 +433,8 @@ void Record_View_Draw::DrawRecordChannel() {
                     const auto& v = (*row)[std::size_t(field)];
                     cur = v ? QString::fromStdString(*v) : gap;
                 }
-                const double yv = m - (LeadingNumber(cur) - LeadingNumber(offset_box->text())) * k;
+                if (const std::optional<double> o = UsableOffset(offset_box->text(), k)) offset = *o;
+                const double yv = m - (LeadingNumber(cur) - offset) * k;
                 if (single) {
                     if (cur != gap) draw_pic->Point(0, yv, m_traceColor);
                 } else if (const std::optional<PlotLine> line = PlotSample(pen, prev, cur, yv, s)) {
@@ -421,8 +446,7 @@ void Record_View_Draw::DrawRecordChannel() {
             }
         }
     } catch (const recorddb::Error& e) {
-        MsgBox(QStringLiteral("%1 could not be read to the end of the plot.\n%2")
-                   .arg(QFileInfo(path).fileName(), review::EngineReason(e)));
+        MsgBox(RecordFailureText(path, e, QStringLiteral("could not be read to the end of the plot.")));
     }
     Slider1->setEnabled(true);
     m_plotting = false;
@@ -448,10 +472,10 @@ void Record_View_Draw::ShowSliderSample() {
         CurNum = Slider1->value();
         Text1->setText(GeneralNumberText(CurNum));
         // Once per failure, not at every step of a drag.
-        const QString why = review::EngineReason(e);
+        const QString why = RecordFailureText(RecPath, e, QStringLiteral("cannot be read."));
         if (why != m_lastCursorFailure) {
             m_lastCursorFailure = why;
-            MsgBox(QStringLiteral("%1 cannot be read.\n%2").arg(QFileInfo(RecPath).fileName(), why));
+            MsgBox(why);
         }
     }
     show_value->setText(value);

@@ -36,8 +36,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
-
 }  // namespace
 
 Record_View_Form::Record_View_Form() {
@@ -152,8 +150,7 @@ bool Record_View_Form::LoadRecordPage(const QString& path) {
         review::CloseQuietly(db);
     } catch (const recorddb::Error& e) {
         review::CloseQuietly(db);
-        MsgBox(QStringLiteral("%1 cannot be shown as a record; it was left unchanged.\n%2")
-                   .arg(FileNameOf(path), review::EngineReason(e)));
+        MsgBox(RecordFailureText(path, e, QStringLiteral("cannot be shown as a record; it was left unchanged.")));
         return false;
     }
 

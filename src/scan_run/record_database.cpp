@@ -19,11 +19,6 @@ namespace {
 // a file name may have.
 constexpr int kMaxNameBytes = 200;
 
-// In place only as the exact text the page and plot lookups search for, the
-// same test the engine's numbering check makes: "007", "7.0" or " 7" at 7 is
-// rewritten as "7".
-bool InPlace(const std::optional<std::string>& num, long long n) { return *num == recorddb::positionText(n); }
-
 bool HasNum(const std::optional<std::string>& num) { return num && !num->empty(); }
 
 }  // namespace
@@ -50,27 +45,35 @@ QString RecordFilePath(const QString& name) {
 
 std::string RecordFileArg(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-std::optional<QString> RecordWriteProblem(const QString& path) {
+std::optional<RecordProblem> RecordWriteProblem(const QString& path) {
     const QFileInfo file(path);
     // A new record is made in the folder, and every write puts its journal there.
     const QString folder = file.absolutePath();
-    if (!QFileInfo(folder).isDir()) return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    if (!QFileInfo(folder).isDir())
+        return RecordProblem{QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder))};
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(folder));
+        return RecordProblem{QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(folder))};
     if (!file.exists()) return std::nullopt;
     try {
         auto db = recorddb::engine().OpenDatabase(RecordFileArg(path));
-        if (const auto problem = db->writeProblem()) return QString::fromStdString(*problem);
+        if (const auto problem = db->writeProblem()) return RecordProblem{QString::fromStdString(*problem)};
         const std::vector<std::string> have = db->fieldNames(kRecordTable);
         for (const QString& need : RecordFieldNames()) {
             const bool found = std::any_of(have.begin(), have.end(), [&](const std::string& f) {
                 return QString::fromStdString(f).compare(need, Qt::CaseInsensitive) == 0;
             });
-            if (!found) return QStringLiteral("its table %1 has no field %2").arg(QLatin1String(kRecordTable), need);
+            if (!found)
+                return RecordProblem{QStringLiteral("its table %1 has no field %2").arg(QLatin1String(kRecordTable), need)};
         }
+        // Another program writing the file would hold off every row; the lock
+        // is taken and let go without a write.
+        db->BeginTrans();
+        db->Rollback();
         db->Close();
+    } catch (const recorddb::Busy& e) {
+        return RecordProblem{QString::fromLocal8Bit(e.what()), true};
     } catch (const recorddb::Error& e) {
-        return QString::fromStdString(e.what());
+        return RecordProblem{QString::fromLocal8Bit(e.what())};
     }
     return std::nullopt;
 }
@@ -92,7 +95,7 @@ long long RenumberRecord(recorddb::Recordset& rs, recorddb::Database& db) {
                 continue;
             }
             ++n;
-            if (!InPlace(num, n)) {
+            if (!recorddb::inPlace(num, rs.number("NUM"), n)) {
                 rs.Edit();
                 rs.setField("NUM", recorddb::positionText(n));
                 rs.Update();
@@ -115,4 +118,13 @@ void TellRemovedRows(const QString& path, long long removed) {
     const QString file = QFileInfo(path).fileName();
     MsgBox(removed == 1 ? QStringLiteral("1 row without NUM was removed from %1.").arg(file)
                         : QStringLiteral("%1 rows without NUM were removed from %2.").arg(removed).arg(file));
+}
+
+QString RecordInUseText(const QString& path) {
+    return QStringLiteral("%1 is in use by another program; nothing was changed.").arg(QFileInfo(path).fileName());
+}
+
+QString RecordFailureText(const QString& path, const recorddb::Error& e, const QString& refusal) {
+    if (dynamic_cast<const recorddb::Busy*>(&e)) return RecordInUseText(path);
+    return QStringLiteral("%1 %2\n%3").arg(QFileInfo(path).fileName(), refusal, QString::fromLocal8Bit(e.what()));
 }

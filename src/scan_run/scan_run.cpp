@@ -174,8 +174,13 @@ bool ScanRun::CheckRecordChoices() {
         }
         // Found now rather than at the first row, after the start wait.
         const QString path = RecordFilePath(name);
-        if (const std::optional<QString> problem = RecordWriteProblem(path)) {
-            MsgBox(error + QStringLiteral("\n%1 cannot be recorded into: %2.").arg(QFileInfo(path).fileName(), *problem));
+        if (const std::optional<RecordProblem> problem = RecordWriteProblem(path)) {
+            // A record in use is a good choice: only the moment is wrong.
+            if (problem->inUse)
+                MsgBox(RecordInUseText(path));
+            else
+                MsgBox(error + QStringLiteral("\n%1 cannot be recorded into: %2.")
+                                   .arg(QFileInfo(path).fileName(), problem->reason));
             return false;
         }
     }
@@ -675,8 +680,8 @@ void ScanRun::OpenRecordDatabase(const std::int16_t& slot) {
     } catch (const recorddb::Error& e) {
         // RecordDb(slot) stays empty: the run records nothing for the device.
         window_.Stop();
-        MsgBox(QStringLiteral("%1 cannot be used as a record database; it was left unchanged.\n%2")
-                   .arg(QFileInfo(DbPath[slot]).fileName(), QString::fromStdString(e.what())));
+        MsgBox(RecordFailureText(DbPath[slot], e,
+                                 QStringLiteral("cannot be used as a record database; it was left unchanged.")));
     }
 }
 

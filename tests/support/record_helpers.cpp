@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "common/tables.h"
 #include "common/vbcombo.h"
+#include "platform/recorddb/recorddb.h"
 
 namespace {
 
@@ -116,3 +117,30 @@ void SetUpDevice(int slot, int li, int channels, const QString& function) {
         f.run().ChannelValue[slot][c] = QStringLiteral(" ");
     }
 }
+
+RecordHeld::RecordHeld(const QString& path, Hold how) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + path.toStdString());
+    switch (how) {
+    case Hold::Writing:
+        Exec(db_, "BEGIN; INSERT INTO DATA (NUM) VALUES ('held')");
+        break;
+    case Hold::Exclusive:
+        Exec(db_, "BEGIN EXCLUSIVE");
+        break;
+    case Hold::Wal:
+        Exec(db_, "PRAGMA journal_mode=WAL; SELECT count(*) FROM DATA");
+        break;
+    }
+}
+
+RecordHeld::~RecordHeld() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+}
+
+BriefBusyWait::BriefBusyWait() : saved_(recorddb::engine().busyTimeout()) {
+    recorddb::engine().setBusyTimeout(std::chrono::milliseconds(20));
+}
+
+BriefBusyWait::~BriefBusyWait() { recorddb::engine().setBusyTimeout(saved_); }

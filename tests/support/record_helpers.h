@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,33 @@ QStringList SqliteShell(const QString& path, const QString& sql);
 QStringList StoredRows(const QString& path);
 
 QByteArray FileBytes(const QString& path);
+
+// Another program holding a record file through its own SQLite connection,
+// for as long as the object lives: a write transaction that has written a
+// row, an exclusive transaction, or an opening in WAL mode.
+enum class Hold { Writing, Exclusive, Wal };
+class RecordHeld {
+public:
+    RecordHeld(const QString& path, Hold how);
+    ~RecordHeld();
+    RecordHeld(const RecordHeld&) = delete;
+    RecordHeld& operator=(const RecordHeld&) = delete;
+
+private:
+    struct sqlite3* db_ = nullptr;
+};
+
+// While it lives, the record engine waits only briefly for a held file.
+class BriefBusyWait {
+public:
+    BriefBusyWait();
+    ~BriefBusyWait();
+    BriefBusyWait(const BriefBusyWait&) = delete;
+    BriefBusyWait& operator=(const BriefBusyWait&) = delete;
+
+private:
+    std::chrono::milliseconds saved_;
+};
 
 // Device slot `slot` at list position `li` with a card of `channels`
 // channels, every channel of the given function, no value yet (" ").
