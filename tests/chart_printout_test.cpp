@@ -1,6 +1,7 @@
 // The chart printout: one landscape page with the chart's image at its own
 // size in the top left corner, and a message instead of a printout when
-// there is no printer or the job fails.
+// there is no printer, the queue refuses jobs, the print system cannot be
+// asked or the job fails.
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
@@ -61,6 +62,7 @@ TEST_F(ChartPrintout, PrintsTheChartOnOneLandscapePageAtItsOwnSizeTopLeft) {
     std::vector<ChartSegment> band;
     for (int k = 0; k < 9; ++k) band.push_back({3000, 1940.0f + k * 15, 6000, 1940.0f + k * 15});
     f.draw_pic->Lines(band, kBlue);
+    SetChartPrintQueue([] { return PrintQueueAnswer::Accepting; });
     PrintToPdf();
     f.Command5->click();
     f.Command5->click();  // twice: two documents
@@ -90,35 +92,77 @@ TEST_F(ChartPrintout, PrintsTheChartOnOneLandscapePageAtItsOwnSizeTopLeft) {
     EXPECT_EQ(f.draw_pic->image().pixel(300, 133), qRgb(0, 0, 255));
 }
 
-TEST_F(ChartPrintout, NoPrinterOrAFailedJobIsToldAndTheProgramGoesOn) {
+TEST_F(ChartPrintout, WhatThePrintSystemSaysDecidesWhetherAJobIsMadeAndIsTold) {
+    const QString noPrinter = QStringLiteral("There is no default printer, so the chart was not printed.");
+    const QString refused = QStringLiteral("The printer did not accept the chart, so it was not printed.");
+    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/job.pdf"));
     struct Case {
         const char* what;
-        ChartPrinterFactory printer;
-        const char* message;
+        PrintQueueAnswer queue;
+        bool printerMissing;
+        bool jobFails;
+        QString message;  // empty: printed
+        bool printerAsked;
     };
-    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/job.pdf"));
     const std::vector<Case> cases = {
-        {"no printer", [] { return std::unique_ptr<QPrinter>(); },
-         "There is no default printer, so the chart was not printed."},
-        {"failing job",
-         [unwritable] {
-             auto printer = std::make_unique<QPrinter>();
-             printer->setOutputFormat(QPrinter::PdfFormat);
-             printer->setOutputFileName(unwritable);
-             return printer;
-         },
-         "The printer did not accept the chart, so it was not printed."},
+        {"accepting queue", PrintQueueAnswer::Accepting, false, false, {}, true},
+        {"queue refusing jobs", PrintQueueAnswer::Refusing, false, false, refused, false},
+        {"no default queue", PrintQueueAnswer::NoDefault, false, false, noPrinter, false},
+        {"print system not answering", PrintQueueAnswer::NoAnswer, false, false,
+         "The print system could not be asked for the default printer, so the chart was not printed.", false},
+        {"no print system, no printer", PrintQueueAnswer::NoPrintSystem, true, false, noPrinter, true},
+        {"no print system, a printer", PrintQueueAnswer::NoPrintSystem, false, false, {}, true},
+        {"accepting queue, failing job", PrintQueueAnswer::Accepting, false, true, refused, true},
     };
     Form1& f = F();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
-        SetChartPrinterFactory(c.printer);
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.what));
+        int jobs = 0;  // printers asked for
+        SetChartPrintQueue([&c] { return c.queue; });
+        SetChartPrinterFactory([&]() -> std::unique_ptr<QPrinter> {
+            ++jobs;
+            if (c.printerMissing) return nullptr;
+            auto printer = std::make_unique<QPrinter>();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(c.jobFails ? unwritable : pdf);
+            return printer;
+        });
         f.Command5->click();
-        EXPECT_EQ(messages, QStringList({c.message}));
+        EXPECT_EQ(messages.join("|").toStdString(), c.message.toStdString());
+        EXPECT_EQ(jobs, c.printerAsked ? 1 : 0);
+        EXPECT_EQ(QFileInfo(pdf).size() > 0, c.message.isEmpty());
         EXPECT_TRUE(f.Command5->isEnabled());
     }
     EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+// CUPS's destination list as the program reads it; 0x0502 is what the list
+// request ends with on a machine whose scheduler is not running.
+TEST(PrintQueueAnswerOf, TheDefaultQueueAndWhetherTheSystemAnswered) {
+    struct Case {
+        const char* what;
+        CupsDestinations list;
+        PrintQueueAnswer answer;
+    };
+    const std::vector<Case> cases = {
+        {"default accepting", {2, true, "true", 0x0000}, PrintQueueAnswer::Accepting},
+        {"default refusing", {2, true, "false", 0x0000}, PrintQueueAnswer::Refusing},
+        {"default refusing, later request trouble", {1, true, "false", 0x0502}, PrintQueueAnswer::Refusing},
+        {"default without accepting state", {1, true, nullptr, 0x0000}, PrintQueueAnswer::Accepting},
+        {"queues, none default", {3, false, nullptr, 0x0000}, PrintQueueAnswer::NoDefault},
+        {"no queues", {0, false, nullptr, 0x0000}, PrintQueueAnswer::NoDefault},
+        {"no queues: not found", {0, false, nullptr, 0x0406}, PrintQueueAnswer::NoDefault},
+        {"scheduler not running", {0, false, nullptr, 0x0502}, PrintQueueAnswer::NoAnswer},
+        {"scheduler failing", {0, false, nullptr, 0x0500}, PrintQueueAnswer::NoAnswer},
+        {"not allowed to ask", {0, false, nullptr, 0x0401}, PrintQueueAnswer::NoAnswer},
+        {"a default from local settings only", {1, true, nullptr, 0x0502}, PrintQueueAnswer::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(QueueAnswerOf(c.list), c.answer);
+    }
 }
 
 }  // namespace

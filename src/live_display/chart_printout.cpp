@@ -14,6 +14,16 @@ ChartPrinterFactory& factory() {
     return f;
 }
 
+ChartPrintQueue& queue() {
+    static ChartPrintQueue q;
+    return q;
+}
+
+const QString kNoPrinter = QStringLiteral("There is no default printer, so the chart was not printed.");
+const QString kRefused = QStringLiteral("The printer did not accept the chart, so it was not printed.");
+const QString kNoAnswer =
+    QStringLiteral("The print system could not be asked for the default printer, so the chart was not printed.");
+
 std::unique_ptr<QPrinter> DefaultPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return nullptr;
@@ -23,10 +33,18 @@ std::unique_ptr<QPrinter> DefaultPrinter() {
 }  // namespace
 
 bool PrintChartImage(const QImage& image) {
+    const ChartPrintQueue ask = queue();
+    switch (ask ? ask() : AskDefaultPrintQueue()) {
+    case PrintQueueAnswer::Refusing: MsgBox(kRefused); return false;
+    case PrintQueueAnswer::NoDefault: MsgBox(kNoPrinter); return false;
+    case PrintQueueAnswer::NoAnswer: MsgBox(kNoAnswer); return false;
+    case PrintQueueAnswer::Accepting:
+    case PrintQueueAnswer::NoPrintSystem: break;
+    }
     const ChartPrinterFactory make = factory();
     std::unique_ptr<QPrinter> printer = make ? make() : DefaultPrinter();
     if (!printer) {
-        MsgBox(QStringLiteral("There is no default printer, so the chart was not printed."));
+        MsgBox(kNoPrinter);
         return false;
     }
     printer->setPageOrientation(QPageLayout::Landscape);
@@ -40,10 +58,12 @@ bool PrintChartImage(const QImage& image) {
         ok = p.end();
     }
     if (!ok || printer->printerState() == QPrinter::Error) {
-        MsgBox(QStringLiteral("The printer did not accept the chart, so it was not printed."));
+        MsgBox(kRefused);
         return false;
     }
     return true;
 }
 
 void SetChartPrinterFactory(ChartPrinterFactory f) { factory() = std::move(f); }
+
+void SetChartPrintQueue(ChartPrintQueue q) { queue() = std::move(q); }

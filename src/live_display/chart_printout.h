@@ -6,10 +6,13 @@
 #include <functional>
 #include <memory>
 
+#include "live_display/print_queue.h"
+
 class QPrinter;
 
-// Prints the image. No printer, or a job the printer refuses, is told to the
-// operator in a message; false then.
+// Prints the image. No printer, a queue that refuses jobs, a print system that
+// cannot be asked, or a job the printer refuses, is told to the operator in a
+// message; false then.
 bool PrintChartImage(const QImage& image);
 
 // Where printouts go: a new printer for each job, or nullptr for none. The
@@ -17,3 +20,9 @@ bool PrintChartImage(const QImage& image);
 using ChartPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 // nullptr goes back to the default printer.
 void SetChartPrinterFactory(ChartPrinterFactory f);
+
+// What the print system says of its default queue, asked before each job.
+// The default asks CUPS; tests answer for it.
+using ChartPrintQueue = std::function<PrintQueueAnswer()>;
+// nullptr goes back to asking CUPS.
+void SetChartPrintQueue(ChartPrintQueue q);

@@ -36,7 +36,8 @@ void ProgramTest::SetUp() {
         openedUrls << url;
         return true;
     });
-    // No test reaches a real printer; the printout's tests bring their own.
+    // No test reaches a real print system; the printout's tests bring their own.
+    SetChartPrintQueue([] { return PrintQueueAnswer::NoDefault; });
     SetChartPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
     ResetSharedTables();
     InstallInstruments({20, 10});
@@ -48,6 +49,7 @@ void ProgramTest::TearDown() {
     SetMsgBoxHandler(nullptr);
     SetColorDialogHandler(nullptr);
     SetChartPrinterFactory(nullptr);
+    SetChartPrintQueue(nullptr);
     SetOpenUrlHandler(nullptr);
     SetEndProgramHandler(nullptr);
     SetProgramFolderForTesting(QString());
