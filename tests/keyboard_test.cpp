@@ -1,6 +1,7 @@
 // Every window works by keyboard alone: Tab leaves every grid, Return
 // presses the focused button, the count box lets Return reach OK, and a
 // record reached by key in Record View is the one "Open" takes.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -60,6 +61,18 @@ QList<QAbstractButton*> ReachableButtons(QWidget* window) {
         if (b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus)) buttons << b;
     }
     return buttons;
+}
+
+// The entry of a list a screen reader speaks as focused, and whether it
+// says it is selected.
+struct Heard {
+    QString name;
+    bool selected = false;
+};
+Heard HeardInList(QWidget* list) {
+    QAccessibleInterface* child = QAccessible::queryAccessibleInterface(list)->focusChild();
+    if (!child) return {};
+    return {child->text(QAccessible::Name), bool(child->state().selected)};
 }
 
 class Keyboard : public LinkTest {
@@ -342,6 +355,8 @@ TEST_F(Keyboard, ARecordReachedByKeyIsTheOneOpenOpens) {
         Activate(&v);
         v.List1->setFocus(Qt::TabFocusReason);
         ASSERT_NE(v.List1->currentItem(), nullptr);
+        EXPECT_EQ(HeardInList(v.List1).name, "Record1.mdb");
+        EXPECT_FALSE(HeardInList(v.List1).selected);
         auto selected = [&v] {
             QStringList texts;
             for (const QListWidgetItem* it : v.List1->selectedItems()) texts << it->text();
@@ -349,6 +364,8 @@ TEST_F(Keyboard, ARecordReachedByKeyIsTheOneOpenOpens) {
         };
         ASSERT_EQ(selected(), QStringList()) << "focus alone selected an entry";
         Press(c.key);
+        EXPECT_EQ(HeardInList(v.List1).name, c.opened);
+        EXPECT_TRUE(HeardInList(v.List1).selected);
         EXPECT_EQ(selected(), QStringList{c.opened});
         v.Command2->click();
         EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
