@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,23 +93,23 @@ protected:
 
 struct GridCase {
     const char* name;
-    std::function<FlexGrid*(Keyboard&)> open;  // shows its window with something in the grid
+    std::function<FlexGrid*()> open;  // shows its window with something in the grid
 };
 
 const std::vector<GridCase>& Grids() {
     static const std::vector<GridCase> grids = {
-        {"live values", [](Keyboard&) { return forms::main().MSFlexGrid1[0]; }},
-        {"channel table", [](Keyboard&) { return forms::get<Form2>().MSFlexGrid1[0]; }},
-        {"data table", [](Keyboard&) { return forms::get<DATA_Table>().MSFlexGrid1[0]; }},
-        {"record database choice", [](Keyboard&) { return forms::get<DB_SET>().MSFlexGrid1; }},
+        {"live values", [] { return forms::main().MSFlexGrid1[0]; }},
+        {"channel table", [] { return forms::get<Form2>().MSFlexGrid1[0]; }},
+        {"data table", [] { return forms::get<DATA_Table>().MSFlexGrid1[0]; }},
+        {"record database choice", [] { return forms::get<DB_SET>().MSFlexGrid1; }},
         {"record page",
-         [](Keyboard&) {
+         [] {
              Record_View_Form& v = forms::get<Record_View_Form>();
              v.List1->setCurrentRow(0);
              v.Command2->click();
              return v.MSFlexGrid1;
          }},
-        {"instrument list", [](Keyboard&) { return forms::get<Connect>().MSFlexGrid1; }},
+        {"instrument list", [] { return forms::get<Connect>().MSFlexGrid1; }},
     };
     return grids;
 }
@@ -122,7 +121,7 @@ TEST_F(Keyboard, TabAndShiftTabLeaveEveryGridAtOnceAndTabReachesEveryButton) {
     Connected();
     for (const GridCase& c : Grids()) {
         SCOPED_TRACE(c.name);
-        FlexGrid* g = c.open(*this);
+        FlexGrid* g = c.open();
         QWidget* window = g->window();
         Activate(window);
         ASSERT_TRUE(g->isVisible());
@@ -157,7 +156,7 @@ TEST_F(Keyboard, ArrowKeysMoveBetweenTheCellsOfEveryGrid) {
     Connected();
     for (const GridCase& c : Grids()) {
         SCOPED_TRACE(c.name);
-        FlexGrid* g = c.open(*this);
+        FlexGrid* g = c.open();
         Activate(g->window());
         const int r0 = g->FixedRows(), c0 = g->FixedCols();
         g->setFocus(Qt::TabFocusReason);
