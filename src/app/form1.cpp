@@ -12,6 +12,7 @@
 
 #include "app/forms.h"
 #include "app/main_window_names.h"
+#include "common/button_keys.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
 #include "common/numtext.h"
@@ -353,6 +354,10 @@ void Form1::Form_Unload() {
 void Form1::exit_item_Click() {
     Form_Unload();
     EndProgram();
+}
+
+void Form1::keyPressEvent(QKeyEvent* e) {
+    if (!PressFocusedButton(this, e)) QMainWindow::keyPressEvent(e);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

@@ -156,6 +156,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setDefaultSectionSize(Tw(kDefaultColTwips));
     verticalHeader()->setDefaultSectionSize(Tw(kDefaultRowTwips));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab pass on to the next control; the arrow keys move
+    // between cells. Walking the cells by Tab would keep the keyboard in here.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     // Pixel scrolling lets the frozen views follow the grid exactly.

@@ -3,7 +3,8 @@
 // columns come first and are ordinary cells, drawn in the button-face colour,
 // never selected, edited or made current, and kept in view while the other
 // cells scroll. Screen readers get the last heading row's texts as column
-// headers and the first column's as row headers. Sizes are in twips.
+// headers and the first column's as row headers. Sizes are in twips. Tab
+// leaves the grid for the next control; the arrow keys move between cells.
 #include <QHash>
 #include <QList>
 #include <QPair>

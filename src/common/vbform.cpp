@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "common/button_keys.h"
+
 VbForm::VbForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
@@ -22,5 +24,7 @@ void VbForm::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // The focused button before the window's default button.
+    if (PressFocusedButton(this, e)) return;
     QDialog::keyPressEvent(e);
 }

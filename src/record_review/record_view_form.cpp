@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
@@ -36,13 +37,40 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
+// Moving to an entry by key selects it, also when the move stays on the
+// current entry (the only one, or Home on the first): the entry a screen
+// reader announced is the one "Open" takes.
+class RecordList final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        QListWidget::keyPressEvent(e);
+        if (e->modifiers() & ~Qt::KeypadModifier) return;
+        switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (QListWidgetItem* it = currentItem(); it && !it->isSelected())
+                setCurrentItem(it, QItemSelectionModel::ClearAndSelect);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
 }  // namespace
 
 Record_View_Form::Record_View_Form() {
     setWindowTitle(QStringLiteral("Record View"));
     setFixedSize(Tw(10965), Tw(8175));
 
-    List1 = new QListWidget(this);
+    List1 = new RecordList(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setAccessibleName(QStringLiteral("Record files"));
     List1->setSortingEnabled(false);

@@ -163,14 +163,14 @@ void Form4::N_SCAN_KeyPress(std::int16_t& KeyAscii) {
 bool Form4::eventFilter(QObject* watched, QEvent* e) {
     if (watched == N_SCAN && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        // Shortcuts (copy, paste, undo), focus moves and keys without a
-        // character pass.
+        // The filter sees typed characters and Backspace. Shortcuts (copy,
+        // paste, undo) and keys that type nothing pass: Tab moves on, Return
+        // reaches the OK button.
         if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
         std::int16_t code = 0;
         if (k->key() == Qt::Key_Backspace)
             code = 8;
-        else if (!k->text().isEmpty())
+        else if (!k->text().isEmpty() && k->text().at(0).isPrint())
             code = static_cast<std::int16_t>(k->text().at(0).unicode());
         else
             return false;

@@ -106,8 +106,7 @@ Set_Dev::Set_Dev() {
     Grid_Fun->setCols(4);
     Grid_Fun->setFixedRows(0);
     Grid_Fun->setFixedCols(0);
-    // A backdrop for the combos: it never scrolls, and Tab passes it by
-    // (inside a grid Tab would only walk its cells).
+    // A backdrop for the combos: it never scrolls, and Tab passes it by.
     Grid_Fun->setFocusPolicy(Qt::NoFocus);
     Grid_Fun->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid_Fun->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
