@@ -209,6 +209,27 @@ TEST_F(SetDevTest, TheReadbackKeepsACurrentChannelOnlyWhileItReportsAVoltage) {
     }
 }
 
+// The four-wire rule comes first: the sense partner of a channel the meter
+// reports as four-wire is NONE, even when it was stored as a current channel.
+TEST_F(SetDevTest, ACurrentChannelAboveAFourWireOneReadsBackAsNone) {
+    Set_Dev& w = Open({0, 1});
+    for (const int d : {0, 1}) {
+        const int partner = 2 + instruments[d]->cardChannels() / 2;
+        for (const char* stored : {"DCI", "ACI"}) {
+            SCOPED_TRACE(std::string(stored) + " on channel " + std::to_string(partner) + " of device " + std::to_string(d));
+            instruments[d]->setFunction(2, "VOLT");
+            w.ReadDeviceSetup(static_cast<std::int16_t>(d));
+            ChannelFunction[d][partner - 1] = stored;
+            instruments[d]->setFunction(2, "FRES");
+            instruments[d]->setFunction(partner, "VOLT");
+            w.ReadDeviceSetup(static_cast<std::int16_t>(d));
+            EXPECT_EQ(ChannelFunction[d][1], "4W");
+            EXPECT_EQ(ChannelFunction[d][partner - 1], "NONE");
+            EXPECT_EQ(w.ChannelFunctionEdit[d][partner - 1], "NONE");
+        }
+    }
+}
+
 // Upper-half channels of a 20-channel card: the sense pair of a four-wire
 // channel gets nothing, an RTD its function and type but no transducer.
 TEST_F(SetDevTest, UpperHalfChannelsGetNoTransducerAndSensePairsNothing) {
@@ -875,6 +896,80 @@ TEST_F(SetDevTest, FourWireFromTheMenuThroughSetToARecordedRun) {
         EXPECT_NEAR(fields[0].toDouble(), 99.95, 0.1);  // the four-wire resistance
         EXPECT_EQ(fields[1], " ");
         EXPECT_NE(fields[2], " ");
+    }
+}
+
+// From the menu on both simulated meters to a recorded run, with the texts an
+// operator types: every stored reading is the meter's reading of its channel.
+// On the 10-channel meter channel 6 is a DC current (10 ohm shunt) and
+// channel 7 two-wire when FRES is typed on channel 1; on the 20-channel meter
+// channel 11 is an AC current (10 ohm shunt) when "4W?" is typed on channel 1,
+// and "ACIX" on channel 2, which has a 10 ohm shunt stored.
+TEST_F(SetDevTest, TypedFunctionsFromTheMenuToRowsThatHoldEachChannelsOwnReading) {
+    for (visa::sim::Instrument* in : instruments) AllChannels(in, "RES");
+    ConnectPositions({0, 1});
+    Form1& f = F();
+    ShuntResistance[0][1] = 10;
+    messages.clear();
+    WhenModal([](QWidget* top) {
+        auto* w = qobject_cast<Set_Dev*>(top);
+        ASSERT_NE(w, nullptr);
+        w->Combo1_dev->setListIndex(1);
+        AnswerShunt("10", "0");
+        w->ch[5]->setText("DCI");
+        w->Command1->click();
+        w->ch[0]->setText("FRES");
+        EXPECT_EQ(w->ch[0]->Text(), "4W");
+        w->Command1->click();
+
+        w->Combo1_dev->setListIndex(0);
+        AnswerShunt("10", "0");
+        w->ch[10]->setText("ACI");
+        w->Command1->click();
+        w->ch[0]->setText("4W?");
+        w->ch[1]->setText("ACIX");
+        EXPECT_TRUE(w->ch[10]->isEnabled());
+        w->Command1->click();
+        w->Command2->click();
+    });
+    f.set_sc->trigger();
+    EXPECT_EQ(messages, (QStringList{"Setting complete!", "Setting complete!", "Setting complete!",
+                                     SetOutcome("TB240001 CH 1, TB240001 CH 2", nullptr)}));
+    EXPECT_EQ(instruments[1]->function(1), "FRES");
+    EXPECT_EQ(instruments[0]->function(11), "VOLT:AC");
+
+    std::vector<std::vector<QString>> codes(2);
+    codes[0].assign(21, QStringLiteral("2W"));
+    codes[0][11] = "ACI";
+    codes[1].assign(11, QStringLiteral("2W"));
+    codes[1][1] = "4W";
+    codes[1][6] = "NONE";
+    for (int d = 0; d < 2; ++d)
+        for (int k = 1; k < static_cast<int>(codes[d].size()); ++k)
+            EXPECT_EQ(f.MSFlexGrid1[d]->TextMatrix(2 * ((k - 1) / 10), (k - 1) % 10), QStringLiteral("CH %1(%2)").arg(k).arg(codes[d][k]));
+
+    DeviceDatabase[0] = QStringLiteral("Record1");
+    DeviceDatabase[1] = QStringLiteral("Record2");
+    SetCount(true, "3");
+    SetInterval(true, QTime(0, 0, 1));
+    // Only a run that waits for readings the meter never takes gets this far.
+    script.At(120000, [&f] { f.Command4_Click(); });
+    messages.clear();
+    Start();
+    EXPECT_EQ(messages, QStringList{"End of Job."});
+    EXPECT_LT(script.elapsedMs(), 120000);
+    EXPECT_EQ(f.run().ActiveCount[0], 20);
+    EXPECT_EQ(f.run().ActiveCount[1], 9);
+    for (int d = 0; d < 2; ++d) {
+        SCOPED_TRACE("device " + std::to_string(d));
+        const QStringList rows = SqliteShell(DbFolder() + QStringLiteral("/Record%1.mdb").arg(d + 1), "select * from DATA order by rowid");
+        ASSERT_EQ(rows.size(), 3);
+        for (const QString& row : rows) {
+            const QStringList fields = row.split(QLatin1Char('|'));
+            ASSERT_EQ(fields.size(), 22);
+            for (int k = 1; k < static_cast<int>(codes[d].size()); ++k)
+                ExpectMeterReading(fields[k + 1], codes[d][k], k, ShuntResistance[d][k - 1]);
+        }
     }
 }
 
