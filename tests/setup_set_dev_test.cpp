@@ -433,6 +433,7 @@ TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
         const char* typed;
         const char* code;  // what the combo shows; nullptr: refused, nothing changes
         const char* sent;  // the channel's function command
+        bool letters = false;  // typed letter by letter, each text a change of its own
     } cases[] = {
         {1, "dcv", "DCV", "\"VOLT\""},
         {1, "4w,temp", "4W,TEMP", "\"TEMP\""},
@@ -452,8 +453,10 @@ TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
         {1, "none", "NONE", "\"NONE\""},
         {0, "RES", "2W", "\"RES\""},
         {0, "tco", "TCOUPL", "\"TCO\""},
+        {1, "FRESistance", "4W", "\"FRES\"", true},
         {1, "4W?", nullptr, nullptr},
-        {1, "4WIRE", nullptr, nullptr},
+        {1, "4W?", nullptr, nullptr, true},  // locks the partner at "4W", then names nothing
+        {1, "4WIRE", nullptr, nullptr, true},
         {1, "VOLTS", nullptr, nullptr},
         {1, "TEMPX", nullptr, nullptr},
         {1, "VOLT AC", nullptr, nullptr},
@@ -484,12 +487,13 @@ TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
         std::vector<QString> codes(card + 1, QStringLiteral("2W"));
         codes[partner1] = "ACI";
 
-        w.ch[k - 1]->setText(c.typed);
+        const QString typed = c.typed;
+        for (qsizetype n = c.letters ? 1 : typed.size(); n <= typed.size(); ++n) w.ch[k - 1]->setText(typed.left(n));
         EXPECT_EQ(w.ch[k - 1]->Text(), c.code ? c.code : c.typed);
         if (c.code) codes[k] = c.code;
         const bool fourWire = c.code && QString(c.code).startsWith("4W");
         if (fourWire) codes[k + half] = "NONE";
-        if (k <= half) EXPECT_EQ(w.ch[k + half - 1]->isEnabled(), !fourWire);
+        if (k <= half && !c.letters) EXPECT_EQ(w.ch[k + half - 1]->isEnabled(), !fourWire);
         StartTranscript();
         messages.clear();
         w.Command1->click();
