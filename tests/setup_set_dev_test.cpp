@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -806,6 +807,46 @@ TEST_F(SetDevTest, TheShuntDialogOpensOnlyForTheOperatorsCurrentChoice) {
     EXPECT_EQ(w.ch[4]->toolTip(), "R=3.3, I= 0");
     w.ch[4]->setText("DCV");
     EXPECT_EQ(w.ch[4]->toolTip(), "");
+}
+
+// Typed by the operator, a function name stays as typed until the edit ends
+// (so that a longer form can be finished), is handled as its code meanwhile,
+// and then shows as the code; a current code's shunt dialog opens once.
+TEST_F(SetDevTest, ATypedNameShowsAsItsCodeOnceTheEditEnds) {
+    InstallInstruments({10});
+    Set_Dev& w = Open({0});
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QLineEdit* edit = w.ch[0]->lineEdit();
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->clear();
+    QTest::keyClicks(edit, "FRESistance");
+    EXPECT_EQ(w.ch[0]->Text(), "FRESistance");
+    EXPECT_EQ(w.ChannelFunctionEdit[0][0], "4W");
+    EXPECT_FALSE(w.ch[5]->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(w.ch[0]->Text(), "4W");
+
+    QLineEdit* current = w.ch[1]->lineEdit();
+    current->setFocus();
+    current->clear();
+    // Every shunt dialog that opens is counted and closed.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        if (auto* d = qobject_cast<DCI_ACI_SET*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            d->Command1->click();
+        }
+    });
+    closer.start(5);
+    QTest::keyClicks(current, "dci");
+    EXPECT_EQ(dialogs, 1);
+    // The dialog took the focus, which ended the edit.
+    EXPECT_EQ(w.ch[1]->Text(), "DCI");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(w.ch[1]->toolTip(), "R=1, I= 0");
 }
 
 TEST_F(SetDevTest, TheGridAndCombosFollowTheCardSize) {
