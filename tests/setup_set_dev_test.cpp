@@ -585,6 +585,44 @@ TEST_F(SetDevTest, ATypedSensorTypeGoesOutOnlyAsANameAndATakenOneCompletes) {
     }
 }
 
+// A sensor type goes out only for a temperature code, and it is the type the
+// window shows beside the channel.
+TEST_F(SetDevTest, ASensorTypeGoesOutOnlyForATemperatureCodeAndAsShown) {
+    InstallInstruments({10});
+    const struct {
+        const char* before;  // the channel's function and sensor type, set first
+        const char* type;
+        const char* typed;   // then typed into the function combo
+        const char* shown;   // the sensor combo afterwards; nullptr: hidden
+        const char* sent;    // the channel's sensor command; nullptr: none
+    } cases[] = {
+        {"TEMP", "PT100", "TCOuple", "E", "SENSe:TCOuple:TYPE E ,@1"},
+        {"TCOUPL", "K", "tcoupl", "K", "SENSe:TCOuple:TYPE K ,@1"},
+        {"TCOUPL", "K", "temperature", "PT100", "SENSe:TEMP:RTD:TYPE PT100 ,@1"},
+        {"TEMP", "PT385", "4w,temp", "PT385", "SENSe:TEMP:RTD:TYPE PT385 ,@1"},
+        {"TEMP", "PT385", "dcv", nullptr, nullptr},
+        {"TCOUPL", "J", "TCOuples", "J", nullptr},  // names nothing: not sent at all
+    };
+    Set_Dev& w = Open({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " after " + c.before + " " + c.type);
+        w.Combo1_dev_Change();
+        w.ch[0]->setText(c.before);
+        w.temp[0]->setText(c.type);
+        w.ch[0]->setText(c.typed);
+        EXPECT_EQ(w.temp[0]->isHidden(), c.shown == nullptr);
+        if (c.shown) EXPECT_EQ(w.temp[0]->Text(), c.shown);
+        StartTranscript();
+        messages.clear();
+        w.Command1->click();
+        QStringList sensor;
+        for (const QString& line : WrittenBefore("TB240001"))
+            if (line.startsWith("SENSe:") && line.endsWith(" ,@1") && !line.startsWith("SENSe:TEMP:TRAN")) sensor << line;
+        EXPECT_EQ(sensor, c.sent ? QStringList{c.sent} : QStringList());
+        EXPECT_EQ(messages, QStringList{SetOutcome(std::string(c.typed) == "TCOuples" ? "TB240001 CH 1" : nullptr, nullptr)});
+    }
+}
+
 // The timer text goes out as typed once it is a number in range; the readback
 // tells whether the meter took it. One that is not sent is named too.
 TEST_F(SetDevTest, AScanTimerTheMeterRefusesIsNamed) {
