@@ -285,8 +285,7 @@ void Set_Dev::ShowDeviceSetup() {
     for (int j = 0; j < n; ++j) ch[j]->Clear();
     for (int f = 0; f <= 11; ++f)
         for (int j = 0; j < n; ++j)
-            // Four-wire codes need a sense pair in the upper half: the lower half only.
-            if (!(FunctionNames[f].contains(QLatin1String("4W")) && j + 1 > half)) ch[j]->AddItem(FunctionNames[f]);
+            if (OfferedCode(FunctionNames[f], j + 1 > half)) ch[j]->AddItem(FunctionNames[f]);
     for (int j = 0; j < n; ++j) {
         ch[j]->setText(ChannelFunctionEdit[li][j]);
         if (!ShownDevice(li, n)) return;  // a handler below may have changed the selection
