@@ -2,6 +2,9 @@
 // instrument's quoted SCPI names.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "common/function_codes.h"
 
 namespace {
@@ -123,6 +126,101 @@ TEST(FunctionCodes, MappingFuncNameItselfWorks) {
     EXPECT_EQ(FuncName, q("\"VOLT\""));
     MapFunctionName(FuncName);
     EXPECT_EQ(FuncName, q("DCV"));
+}
+
+// A typed function text, as the Set Device window reads it: the code it names
+// for a channel of the lower or the upper half, or nothing.
+struct TypedCase {
+    const char* typed;
+    const char* lower;  // nullptr: refused
+    const char* upper;
+};
+
+const TypedCase kTypedCases[] = {
+    // the offered codes, in any letter case
+    {"DCV", "DCV", "DCV"},
+    {"dcv", "DCV", "DCV"},
+    {"Aci", "ACI", "ACI"},
+    {"2w", "2W", "2W"},
+    {"period", "PERIOD", "PERIOD"},
+    {"tcoupl", "TCOUPL", "TCOUPL"},
+    {"4W", "4W", nullptr},  // no sense pair above the upper half
+    {"4w,temp", "4W,TEMP", nullptr},
+    // function names the meter takes, short or long form, any letter case
+    {"VOLT", "DCV", "DCV"},
+    {"VOLTage:DC", "DCV", "DCV"},
+    {"volt:ac", "ACV", "ACV"},
+    {"VOLTAGE:AC", "ACV", "ACV"},
+    {"RES", "2W", "2W"},
+    {"RESistance", "2W", "2W"},
+    {"FRES", "4W", nullptr},
+    {"FRESistance", "4W", nullptr},
+    {"FREQuency", "FREQ", "FREQ"},
+    {"PER", "PERIOD", "PERIOD"},
+    {"PERiod", "PERIOD", "PERIOD"},
+    {"TCO", "TCOUPL", "TCOUPL"},
+    {"TCOuple", "TCOUPL", "TCOUPL"},
+    {"TEMPerature", "TEMP", "TEMP"},
+    {"none", "NONE", "NONE"},
+    // anything else
+    {"", nullptr, nullptr},
+    {"4W?", nullptr, nullptr},
+    {"4WIRE", nullptr, nullptr},
+    {"ACIX", nullptr, nullptr},
+    {"TEMPX", nullptr, nullptr},
+    {"FRESI", nullptr, nullptr},   // neither the short nor the long form
+    {"VOLTS", nullptr, nullptr},
+    {"AC", nullptr, nullptr},
+    {"VOLT:AC:DC", nullptr, nullptr},
+    {"VOLT:", nullptr, nullptr},
+    {":VOLT", nullptr, nullptr},
+    {"\"VOLT\"", nullptr, nullptr},
+    {" DCV", nullptr, nullptr},
+    {"DCV\n", nullptr, nullptr},
+    {"DCV;*RST", nullptr, nullptr},
+    {"4W, TEMP", nullptr, nullptr},
+};
+
+class TypedFunctionCodeTable : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedFunctionCodeTable, NamesOneOfferedCodeOrNothing) {
+    const TypedCase& c = GetParam();
+    for (const bool upper : {false, true}) {
+        const char* expected = upper ? c.upper : c.lower;
+        const std::optional<QString> code = TypedFunctionCode(q(c.typed), upper);
+        EXPECT_EQ(code, expected ? std::optional<QString>(q(expected)) : std::nullopt)
+            << "[" << c.typed << "] in the " << (upper ? "upper" : "lower") << " half";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedFunctionCodeTable, ::testing::ValuesIn(kTypedCases));
+
+// The partner of a four-wire channel is NONE whatever it holds, current codes
+// included; the four-wire rule reaches no further than the partner.
+TEST(FunctionCodes, TheSensePartnerOfAFourWireChannelIsNone) {
+    const struct {
+        int channels;
+        std::vector<std::pair<int, const char*>> held;  // channel index, code
+        int c;
+        const char* effective;
+    } cases[] = {
+        {10, {{0, "4W"}, {5, "DCI"}}, 5, "NONE"},
+        {10, {{1, "4W,TEMP"}, {6, "ACV"}}, 6, "NONE"},
+        {10, {{0, "4W"}, {5, "DCI"}}, 0, "4W"},
+        {10, {{0, "4W"}, {6, "DCI"}}, 6, "DCI"},
+        {10, {{0, "TEMP"}, {5, "ACI"}}, 5, "ACI"},
+        {10, {{0, "4W?"}, {5, "DCI"}}, 5, "DCI"},
+        {20, {{0, "4W"}, {5, "DCI"}}, 5, "DCI"},  // channel 6 of 20 is no partner
+        {20, {{3, "4W"}, {13, "2W"}}, 13, "NONE"},
+        {20, {{13, "4W"}, {3, "2W"}}, 3, "2W"},
+    };
+    for (const auto& c : cases) {
+        QString codes[kChannels];
+        for (auto& code : codes) code = q("DCV");
+        for (const auto& [i, code] : c.held) codes[i] = q(code);
+        EXPECT_EQ(EffectiveCode(codes, c.channels, c.c), q(c.effective)) << c.channels << " channels, index " << c.c;
+        EXPECT_EQ(ChannelScanned(codes, c.channels, c.c), std::string(c.effective) != "NONE");
+    }
 }
 
 }  // namespace

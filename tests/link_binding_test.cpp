@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"twoWireRtdStaysTemp", 20, {{3, "TEMP"}}, {}, {}, {{3, "TEMP"}, {13, "DCV"}}, {}, 20},
         PairCase{"upperFresWithoutPartnerStays", 20, {{12, "FRES"}}, {}, {}, {{12, "4W"}, {2, "DCV"}}, {}, 20},
         PairCase{"currentChannelNotQueried", 10, {{2, "VOLT:AC"}}, {}, {{2, "DCI"}}, {{2, "DCI"}}, {2}, 10},
-        PairCase{"currentPartnerKeepsItsCode", 10, {{2, "FRES"}}, {}, {{7, "ACI"}}, {{2, "4W"}, {7, "ACI"}}, {7}, 10},
+        PairCase{"currentPartnerBecomesNone", 10, {{2, "FRES"}}, {}, {{7, "ACI"}}, {{2, "4W"}, {7, "NONE"}}, {7}, 9},
         PairCase{"perAndUnknown", 10, {{1, "PER"}, {2, "NONE"}}, {}, {}, {{1, "PERIOD"}, {2, "NONE"}}, {}, 9}),
     [](const auto& info) { return std::string(info.param.name); });
 

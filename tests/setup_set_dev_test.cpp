@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -71,7 +73,7 @@ protected:
 
     // What SET tells when a single entry could not be set, or "Setting complete!".
     static QString SetOutcome(const char* notSent, const char* notTaken) {
-        if (notSent) return QStringLiteral("Not sent, as the text names no function or sensor type this channel can take: ") + notSent;
+        if (notSent) return QStringLiteral("Not sent, as the text names no function, sensor type or scan timer the instrument can take: ") + notSent;
         if (notTaken) return QStringLiteral("Not taken, as the instrument reports another setting: ") + notTaken;
         return QStringLiteral("Setting complete!");
     }
@@ -208,6 +210,27 @@ TEST_F(SetDevTest, TheReadbackKeepsACurrentChannelOnlyWhileItReportsAVoltage) {
     }
 }
 
+// The four-wire rule comes first: the sense partner of a channel the meter
+// reports as four-wire is NONE, even when it was stored as a current channel.
+TEST_F(SetDevTest, ACurrentChannelAboveAFourWireOneReadsBackAsNone) {
+    Set_Dev& w = Open({0, 1});
+    for (const int d : {0, 1}) {
+        const int partner = 2 + instruments[d]->cardChannels() / 2;
+        for (const char* stored : {"DCI", "ACI"}) {
+            SCOPED_TRACE(std::string(stored) + " on channel " + std::to_string(partner) + " of device " + std::to_string(d));
+            instruments[d]->setFunction(2, "VOLT");
+            w.ReadDeviceSetup(static_cast<std::int16_t>(d));
+            ChannelFunction[d][partner - 1] = stored;
+            instruments[d]->setFunction(2, "FRES");
+            instruments[d]->setFunction(partner, "VOLT");
+            w.ReadDeviceSetup(static_cast<std::int16_t>(d));
+            EXPECT_EQ(ChannelFunction[d][1], "4W");
+            EXPECT_EQ(ChannelFunction[d][partner - 1], "NONE");
+            EXPECT_EQ(w.ChannelFunctionEdit[d][partner - 1], "NONE");
+        }
+    }
+}
+
 // Upper-half channels of a 20-channel card: the sense pair of a four-wire
 // channel gets nothing, an RTD its function and type but no transducer.
 TEST_F(SetDevTest, UpperHalfChannelsGetNoTransducerAndSensePairsNothing) {
@@ -240,7 +263,8 @@ TEST_F(SetDevTest, TheTimerGoesOutOnlyWithinItsRange) {
         const char* text;
         bool sent;
     } cases[] = {{"0", true},      {"9999.998", true}, {" 2.5 ", true}, {"9999.999", false},
-                 {"-1", false},    {"abc", false},     {"", false},     {"1;*RST", false}};
+                 {"-1", false},    {"abc", false},     {"", false},     {"1;*RST", false},
+                 {"99999", false}, {"nan", false},     {"0x10", false}, {"1,5", false}};
     Set_Dev& w = Open({0});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -260,7 +284,7 @@ TEST_F(SetDevTest, TheTimerGoesOutOnlyWithinItsRange) {
             EXPECT_EQ(ScanTimer[0], "0.75");
             EXPECT_EQ(w.Timer_Set->text(), "0.75");
         }
-        EXPECT_EQ(messages, QStringList{"Setting complete!"});
+        EXPECT_EQ(messages, QStringList{SetOutcome(c.sent ? nullptr : "TB240001 Scan Timer", nullptr)});
     }
 }
 
@@ -297,10 +321,12 @@ TEST_F(SetDevTest, ASensorTypeStaysWhileItFitsTheFunctionElseTheFirstIsTaken) {
     } steps[] = {
         {"TEMP", "PT385", "PT385", 8, true},
         {"TCOUPL", nullptr, "E", 7, true},  // PT385 is no thermocouple
-        {"TCOUPL ", nullptr, "", 0, false}, // only the exact code is a thermocouple
+        {"TCOUPL ", nullptr, "E", 7, true},  // names no function: nothing changes
         {"TCOUPL", "T", "T", 7, true},
-        {"TEMPX", nullptr, "PT100", 8, true},  // T is no RTD type
+        {"temp", nullptr, "PT100", 8, true},  // T is no RTD type
         {"DCV", nullptr, "", 0, false},
+        {"TEMPX", nullptr, "", 0, false},  // names no function: nothing changes
+        {"TCOuple", nullptr, "E", 7, true},  // PT100 is no thermocouple
         {"4W,TEMP", nullptr, "PT100", 8, true},
     };
     for (const auto& s : steps) {
@@ -370,66 +396,148 @@ TEST_F(SetDevTest, AChannelWhoseTextWouldChangeTheCommandIsNotSentAndNamed) {
     }
 }
 
-// A function text typed into a channel's combo: what the instrument receives for
-// that channel, and what SET tells. Channel 9 of a 10-channel card is in the
-// upper half, where no four-wire function may go.
-TEST_F(SetDevTest, ATypedFunctionGoesOutOnlyAsANameAndATakenOneCompletes) {
-    InstallInstruments({10});
+// What the simulated meter reads on channel k for a channel of this code, as
+// the run stores it: ohms near k x 100, AC volts near 0.23 + k / 100, volts
+// within 2.5, 1 kHz, 23 degrees; a current is the voltage over its shunt.
+void ExpectMeterReading(const QString& stored, const QString& code, int k, double shunt) {
+    SCOPED_TRACE("CH" + std::to_string(k) + " " + code.toStdString() + ": " + stored.toStdString());
+    if (code == "NONE") {
+        EXPECT_EQ(stored, " ");
+        return;
+    }
+    const double v = stored.toDouble();
+    const double i = (code == "DCI" || code == "ACI") ? shunt : 1;
+    if (code == "2W") EXPECT_NEAR(v, 100.0 * k, 0.1);
+    else if (code == "4W") EXPECT_NEAR(v, 99.95, 0.01);
+    else if (code == "ACV" || code == "ACI") EXPECT_NEAR(v * i, 0.23 + 0.01 * k, 0.001);
+    else if (code == "DCV" || code == "DCI") EXPECT_LE(std::fabs(v * i), 2.51);
+    else if (code == "FREQ") EXPECT_NEAR(v, 1000, 0.5);
+    else if (code == "PERIOD") EXPECT_NEAR(v, 0.001, 1e-6);
+    else EXPECT_NEAR(v, 23, 0.5);  // TEMP, 4W,TEMP, TCOUPL
+}
+
+// A function typed into a channel's combo, on both card sizes, followed from
+// the window through SET (the meter's transcript and the message) to the
+// labels and one recorded row. The card: every channel two-wire, except the
+// sense partner of channel 1, an AC current channel with a 10 ohm shunt;
+// channel 2 has a 10 ohm shunt stored too. "upper" is a channel of the upper
+// half, where no four-wire code is offered.
+class TypedFunction : public SetDevTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
+    const int card = GetParam();
+    const int half = card / 2;
+    const int upper = half + 4;
+    const int partner1 = 1 + half;
     const struct {
-        int channel;
+        int channel;  // 0: the upper-half channel
         const char* typed;
-        const char* sent;      // the channel's function command; nullptr: none
-        const char* notSent;   // the entry SET names as not sent, if any
-        const char* notTaken;  // the entry SET names as not taken, if any
+        const char* code;  // what the combo shows; nullptr: refused, nothing changes
+        const char* sent;  // the channel's function command
+        bool letters = false;  // typed letter by letter, each text a change of its own
     } cases[] = {
-        {2, "DCV?", nullptr, "TB240001 CH 2", nullptr},
-        {2, "DCV,@6", nullptr, "TB240001 CH 2", nullptr},
-        {2, "VOLT AC", nullptr, "TB240001 CH 2", nullptr},
-        {2, "", nullptr, "TB240001 CH 2", nullptr},
-        {2, "VOLT:AC", "rout:scan:func 2,VOLT:AC", nullptr, nullptr},
-        {2, "volt:ac", "rout:scan:func 2,volt:ac", nullptr, nullptr},
-        {2, "VOLTage:AC", "rout:scan:func 2,VOLTage:AC", nullptr, nullptr},
-        {2, "VOLT:DC", "rout:scan:func 2,VOLT:DC", nullptr, nullptr},
-        {2, "PER", "rout:scan:func 2,PER", nullptr, nullptr},
-        {2, "4W,TEMP", "rout:scan:func 2,\"TEMP\"", nullptr, nullptr},  // listed codes stay valid typed
-        {2, "TCOUPL", "rout:scan:func 2,\"TCO\"", nullptr, nullptr},
-        {2, "dcv", "rout:scan:func 2,dcv", nullptr, "TB240001 CH 2"},  // the meter knows no such name
-        {2, "VOLTS", "rout:scan:func 2,VOLTS", nullptr, "TB240001 CH 2"},
-        {4, "4W", "rout:scan:func 4,\"FRES\"", nullptr, nullptr},
-        {9, "4W", nullptr, "TB240001 CH 9", nullptr},
-        {9, "4W,TEMP", nullptr, "TB240001 CH 9", nullptr},
-        {9, "FRES", nullptr, "TB240001 CH 9", nullptr},
-        {9, "fresistance", nullptr, "TB240001 CH 9", nullptr},
-        {9, "TEMP", "rout:scan:func 9,\"TEMP\"", nullptr, nullptr},
+        {1, "dcv", "DCV", "\"VOLT\""},
+        {1, "4w,temp", "4W,TEMP", "\"TEMP\""},
+        {1, "FRES", "4W", "\"FRES\""},
+        {1, "FRESistance", "4W", "\"FRES\""},
+        {2, "fresistance", "4W", "\"FRES\""},  // the partner was two-wire: no false "Not taken"
+        {1, "RES", "2W", "\"RES\""},
+        {1, "VOLT:AC", "ACV", "\"VOLT:AC\""},
+        {1, "voltage:ac", "ACV", "\"VOLT:AC\""},
+        {1, "VOLTage:DC", "DCV", "\"VOLT\""},
+        {1, "TCO", "TCOUPL", "\"TCO\""},
+        {1, "TCOuple", "TCOUPL", "\"TCO\""},
+        {1, "PER", "PERIOD", "\"PERIOD\""},
+        {1, "PERiod", "PERIOD", "\"PERIOD\""},
+        {1, "FREQuency", "FREQ", "\"FREQ\""},
+        {1, "TEMPerature", "TEMP", "\"TEMP\""},
+        {1, "none", "NONE", "\"NONE\""},
+        {0, "RES", "2W", "\"RES\""},
+        {0, "tco", "TCOUPL", "\"TCO\""},
+        {1, "FRESistance", "4W", "\"FRES\"", true},
+        {1, "4W?", nullptr, nullptr},
+        {1, "4W?", nullptr, nullptr, true},  // locks the partner at "4W", then names nothing
+        {1, "4WIRE", nullptr, nullptr, true},
+        {1, "VOLTS", nullptr, nullptr},
+        {1, "TEMPX", nullptr, nullptr},
+        {1, "VOLT AC", nullptr, nullptr},
+        {1, "DCV;*RST", nullptr, nullptr},
+        {1, "\"VOLT\"", nullptr, nullptr},
+        {1, " DCV", nullptr, nullptr},
+        {1, "", nullptr, nullptr},
+        {2, "ACIX", nullptr, nullptr},  // a stored shunt makes no current of it
+        {0, "FRES", nullptr, nullptr},
+        {0, "4w", nullptr, nullptr},
+        {0, "4W,TEMP", nullptr, nullptr},
     };
+    InstallInstruments({card});
     Set_Dev& w = Open({0});
+    DeviceDatabase[0] = QStringLiteral("Record1");
+    SetCount(true, "1");
+    SetInterval(true, QTime(0, 0, 1));
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.typed) + " on channel " + std::to_string(c.channel));
-        for (const int k : {2, 4, 9}) instruments[0]->setFunction(k, "VOLT");
-        instruments[0]->setTransducer(2, "RTD");
+        const int k = c.channel ? c.channel : upper;
+        SCOPED_TRACE("\"" + std::string(c.typed) + "\" on channel " + std::to_string(k) + " of " + std::to_string(card));
+        // The card as it stood before the operator typed.
+        for (int j = 1; j <= card; ++j) instruments[0]->setFunction(j, "RES");
+        instruments[0]->setFunction(partner1, "VOLT:AC");
+        ChannelFunction[0][partner1 - 1] = "ACI";
+        ShuntResistance[0][partner1 - 1] = 10;
+        ShuntResistance[0][1] = 10;
         w.Combo1_dev_Change();
-        w.ch[c.channel - 1]->setText(c.typed);
+        std::vector<QString> codes(card + 1, QStringLiteral("2W"));
+        codes[partner1] = "ACI";
+
+        const QString typed = c.typed;
+        for (qsizetype n = c.letters ? 1 : typed.size(); n <= typed.size(); ++n) w.ch[k - 1]->setText(typed.left(n));
+        EXPECT_EQ(w.ch[k - 1]->Text(), c.code ? c.code : c.typed);
+        if (c.code) codes[k] = c.code;
+        const bool fourWire = c.code && QString(c.code).startsWith("4W");
+        if (fourWire) codes[k + half] = "NONE";
+        if (k <= half && !c.letters) EXPECT_EQ(w.ch[k + half - 1]->isEnabled(), !fourWire);
         StartTranscript();
         messages.clear();
         w.Command1->click();
 
-        const QString channel = QString::number(c.channel);
-        QStringList forChannel;
-        for (const QString& line : Received("TB240001"))
-            if (line.startsWith("rout:scan:func " + channel + ",") || line.endsWith(",@" + channel)) forChannel << line;
+        QStringList forChannel, forPartner;
+        for (const QString& line : WrittenBefore("TB240001")) {
+            for (auto [n, list] : {std::pair{k, &forChannel}, std::pair{k + half, &forPartner}})
+                if (line.startsWith(QStringLiteral("rout:scan:func %1,").arg(n)) || line.endsWith(QStringLiteral(",@%1").arg(n)))
+                    *list << line;
+        }
         if (c.sent) {
             ASSERT_FALSE(forChannel.isEmpty());
-            EXPECT_EQ(forChannel.front(), c.sent);
+            EXPECT_EQ(forChannel.front(), QStringLiteral("rout:scan:func %1,%2").arg(k).arg(c.sent));
         } else {
             EXPECT_EQ(forChannel, QStringList());
         }
-        EXPECT_EQ(messages, QStringList{SetOutcome(c.notSent, c.notTaken)});
-        // The rest of the device's setup and its readback went on.
-        EXPECT_TRUE(Received("TB240001").contains("rout:scan:func 10,\"VOLT\""));
-        EXPECT_EQ(Received("TB240001").back(), "rout:scan:func? 10");
-        EXPECT_EQ(ScanTimer[0], "0.5");
+        // A four-wire channel's sense pair, and the partner of a refused text, get nothing.
+        if (k <= half && (fourWire || !c.code)) EXPECT_EQ(forPartner, QStringList());
+        EXPECT_EQ(messages, QStringList{SetOutcome(c.code ? nullptr : qPrintable(QStringLiteral("TB240001 CH %1").arg(k)), nullptr)});
+        EXPECT_EQ(ShuntResistance[0][partner1 - 1], 10);
+
+        // The labels as the window leaves them when it closes, and one recorded row.
+        F().ShowChannelLabels(0);
+        double active = 0;
+        for (int j = 1; j <= card; ++j) {
+            EXPECT_EQ(F().MSFlexGrid1[0]->TextMatrix(2 * ((j - 1) / 10), (j - 1) % 10),
+                      QStringLiteral("CH %1(%2)").arg(j).arg(codes[j]));
+            if (codes[j] != "NONE") ++active;
+        }
+        messages.clear();
+        Start();
+        EXPECT_EQ(messages, QStringList{"End of Job."});
+        EXPECT_EQ(F().run().ActiveCount[0], active);
+        const QStringList row = SqliteShell(DbFolder() + "/Record1.mdb", "select * from DATA order by rowid desc limit 1")
+                                    .value(0)
+                                    .split(QLatin1Char('|'));
+        ASSERT_EQ(row.size(), 22);
+        for (int j = 1; j <= card; ++j) ExpectMeterReading(row[j + 1], codes[j], j, ShuntResistance[0][j - 1]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cards, TypedFunction, ::testing::Values(10, 20),
+                         [](const auto& info) { return "card" + std::to_string(info.param); });
 
 // A sensor type typed beside a temperature channel, channel 1 of a 10-channel
 // card, whose sense partner is channel 6.
@@ -477,8 +585,46 @@ TEST_F(SetDevTest, ATypedSensorTypeGoesOutOnlyAsANameAndATakenOneCompletes) {
     }
 }
 
+// A sensor type goes out only for a temperature code, and it is the type the
+// window shows beside the channel.
+TEST_F(SetDevTest, ASensorTypeGoesOutOnlyForATemperatureCodeAndAsShown) {
+    InstallInstruments({10});
+    const struct {
+        const char* before;  // the channel's function and sensor type, set first
+        const char* type;
+        const char* typed;   // then typed into the function combo
+        const char* shown;   // the sensor combo afterwards; nullptr: hidden
+        const char* sent;    // the channel's sensor command; nullptr: none
+    } cases[] = {
+        {"TEMP", "PT100", "TCOuple", "E", "SENSe:TCOuple:TYPE E ,@1"},
+        {"TCOUPL", "K", "tcoupl", "K", "SENSe:TCOuple:TYPE K ,@1"},
+        {"TCOUPL", "K", "temperature", "PT100", "SENSe:TEMP:RTD:TYPE PT100 ,@1"},
+        {"TEMP", "PT385", "4w,temp", "PT385", "SENSe:TEMP:RTD:TYPE PT385 ,@1"},
+        {"TEMP", "PT385", "dcv", nullptr, nullptr},
+        {"TCOUPL", "J", "TCOuples", "J", nullptr},  // names nothing: not sent at all
+    };
+    Set_Dev& w = Open({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " after " + c.before + " " + c.type);
+        w.Combo1_dev_Change();
+        w.ch[0]->setText(c.before);
+        w.temp[0]->setText(c.type);
+        w.ch[0]->setText(c.typed);
+        EXPECT_EQ(w.temp[0]->isHidden(), c.shown == nullptr);
+        if (c.shown) EXPECT_EQ(w.temp[0]->Text(), c.shown);
+        StartTranscript();
+        messages.clear();
+        w.Command1->click();
+        QStringList sensor;
+        for (const QString& line : WrittenBefore("TB240001"))
+            if (line.startsWith("SENSe:") && line.endsWith(" ,@1") && !line.startsWith("SENSe:TEMP:TRAN")) sensor << line;
+        EXPECT_EQ(sensor, c.sent ? QStringList{c.sent} : QStringList());
+        EXPECT_EQ(messages, QStringList{SetOutcome(std::string(c.typed) == "TCOuples" ? "TB240001 CH 1" : nullptr, nullptr)});
+    }
+}
+
 // The timer text goes out as typed once it is a number in range; the readback
-// tells whether the meter took it.
+// tells whether the meter took it. One that is not sent is named too.
 TEST_F(SetDevTest, AScanTimerTheMeterRefusesIsNamed) {
     InstallInstruments({10});
     const struct {
@@ -506,20 +652,22 @@ TEST_F(SetDevTest, AScanTimerTheMeterRefusesIsNamed) {
         ASSERT_FALSE(written.isEmpty());
         if (c.sent) EXPECT_EQ(written.front(), c.sent);
         else EXPECT_FALSE(written.front().startsWith("ROUTe:SCAN:TIMER"));
-        EXPECT_EQ(messages, QStringList{SetOutcome(nullptr, c.notTaken)});
+        EXPECT_EQ(messages, QStringList{SetOutcome(c.sent ? nullptr : "TB240001 Scan Timer", c.notTaken)});
     }
 }
 
 // Every device is named with what it did not take, after what was not sent.
 TEST_F(SetDevTest, SetNamesEachDeviceWithTheSettingsItDidNotTake) {
     Set_Dev& w = Open({0, 1});
-    w.ch[2]->setText("VOLTS");
+    w.ch[2]->setText("TEMP");
+    w.temp[2]->setText("PT999");
     w.ch[3]->setText("DCV?");
+    w.TimerText[0] = "";
     w.TimerText[1] = "1d1";
     w.Command1->click();
-    EXPECT_EQ(messages, QStringList{"Not sent, as the text names no function or sensor type this channel can take: "
-                                    "TB240001 CH 4\n\nNot taken, as the instrument reports another setting: "
-                                    "TB240001 CH 3, TB240002 Scan Timer"});
+    EXPECT_EQ(messages, QStringList{"Not sent, as the text names no function, sensor type or scan timer the instrument "
+                                    "can take: TB240001 Scan Timer, TB240001 CH 4\n\nNot taken, as the instrument "
+                                    "reports another setting: TB240001 CH 3, TB240002 Scan Timer"});
     EXPECT_EQ(instruments[1]->scanTimer(), 0.5);
 }
 
@@ -699,6 +847,46 @@ TEST_F(SetDevTest, TheShuntDialogOpensOnlyForTheOperatorsCurrentChoice) {
     EXPECT_EQ(w.ch[4]->toolTip(), "");
 }
 
+// Typed by the operator, a function name stays as typed until the edit ends
+// (so that a longer form can be finished), is handled as its code meanwhile,
+// and then shows as the code; a current code's shunt dialog opens once.
+TEST_F(SetDevTest, ATypedNameShowsAsItsCodeOnceTheEditEnds) {
+    InstallInstruments({10});
+    Set_Dev& w = Open({0});
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QLineEdit* edit = w.ch[0]->lineEdit();
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->clear();
+    QTest::keyClicks(edit, "FRESistance");
+    EXPECT_EQ(w.ch[0]->Text(), "FRESistance");
+    EXPECT_EQ(w.ChannelFunctionEdit[0][0], "4W");
+    EXPECT_FALSE(w.ch[5]->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(w.ch[0]->Text(), "4W");
+
+    QLineEdit* current = w.ch[1]->lineEdit();
+    current->setFocus();
+    current->clear();
+    // Every shunt dialog that opens is counted and closed.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        if (auto* d = qobject_cast<DCI_ACI_SET*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            d->Command1->click();
+        }
+    });
+    closer.start(5);
+    QTest::keyClicks(current, "dci");
+    EXPECT_EQ(dialogs, 1);
+    // The dialog took the focus, which ended the edit.
+    EXPECT_EQ(w.ch[1]->Text(), "DCI");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(w.ch[1]->toolTip(), "R=1, I= 0");
+}
+
 TEST_F(SetDevTest, TheGridAndCombosFollowTheCardSize) {
     Set_Dev& w = Open({0, 1});
     const int grid = w.Grid_Fun->x();
@@ -791,6 +979,80 @@ TEST_F(SetDevTest, FourWireFromTheMenuThroughSetToARecordedRun) {
         EXPECT_NEAR(fields[0].toDouble(), 99.95, 0.1);  // the four-wire resistance
         EXPECT_EQ(fields[1], " ");
         EXPECT_NE(fields[2], " ");
+    }
+}
+
+// From the menu on both simulated meters to a recorded run, with the texts an
+// operator types: every stored reading is the meter's reading of its channel.
+// On the 10-channel meter channel 6 is a DC current (10 ohm shunt) and
+// channel 7 two-wire when FRES is typed on channel 1; on the 20-channel meter
+// channel 11 is an AC current (10 ohm shunt) when "4W?" is typed on channel 1,
+// and "ACIX" on channel 2, which has a 10 ohm shunt stored.
+TEST_F(SetDevTest, TypedFunctionsFromTheMenuToRowsThatHoldEachChannelsOwnReading) {
+    for (visa::sim::Instrument* in : instruments) AllChannels(in, "RES");
+    ConnectPositions({0, 1});
+    Form1& f = F();
+    ShuntResistance[0][1] = 10;
+    messages.clear();
+    WhenModal([](QWidget* top) {
+        auto* w = qobject_cast<Set_Dev*>(top);
+        ASSERT_NE(w, nullptr);
+        w->Combo1_dev->setListIndex(1);
+        AnswerShunt("10", "0");
+        w->ch[5]->setText("DCI");
+        w->Command1->click();
+        w->ch[0]->setText("FRES");
+        EXPECT_EQ(w->ch[0]->Text(), "4W");
+        w->Command1->click();
+
+        w->Combo1_dev->setListIndex(0);
+        AnswerShunt("10", "0");
+        w->ch[10]->setText("ACI");
+        w->Command1->click();
+        w->ch[0]->setText("4W?");
+        w->ch[1]->setText("ACIX");
+        EXPECT_TRUE(w->ch[10]->isEnabled());
+        w->Command1->click();
+        w->Command2->click();
+    });
+    f.set_sc->trigger();
+    EXPECT_EQ(messages, (QStringList{"Setting complete!", "Setting complete!", "Setting complete!",
+                                     SetOutcome("TB240001 CH 1, TB240001 CH 2", nullptr)}));
+    EXPECT_EQ(instruments[1]->function(1), "FRES");
+    EXPECT_EQ(instruments[0]->function(11), "VOLT:AC");
+
+    std::vector<std::vector<QString>> codes(2);
+    codes[0].assign(21, QStringLiteral("2W"));
+    codes[0][11] = "ACI";
+    codes[1].assign(11, QStringLiteral("2W"));
+    codes[1][1] = "4W";
+    codes[1][6] = "NONE";
+    for (int d = 0; d < 2; ++d)
+        for (int k = 1; k < static_cast<int>(codes[d].size()); ++k)
+            EXPECT_EQ(f.MSFlexGrid1[d]->TextMatrix(2 * ((k - 1) / 10), (k - 1) % 10), QStringLiteral("CH %1(%2)").arg(k).arg(codes[d][k]));
+
+    DeviceDatabase[0] = QStringLiteral("Record1");
+    DeviceDatabase[1] = QStringLiteral("Record2");
+    SetCount(true, "3");
+    SetInterval(true, QTime(0, 0, 1));
+    // Only a run that waits for readings the meter never takes gets this far.
+    script.At(120000, [&f] { f.Command4_Click(); });
+    messages.clear();
+    Start();
+    EXPECT_EQ(messages, QStringList{"End of Job."});
+    EXPECT_LT(script.elapsedMs(), 120000);
+    EXPECT_EQ(f.run().ActiveCount[0], 20);
+    EXPECT_EQ(f.run().ActiveCount[1], 9);
+    for (int d = 0; d < 2; ++d) {
+        SCOPED_TRACE("device " + std::to_string(d));
+        const QStringList rows = SqliteShell(DbFolder() + QStringLiteral("/Record%1.mdb").arg(d + 1), "select * from DATA order by rowid");
+        ASSERT_EQ(rows.size(), 3);
+        for (const QString& row : rows) {
+            const QStringList fields = row.split(QLatin1Char('|'));
+            ASSERT_EQ(fields.size(), 22);
+            for (int k = 1; k < static_cast<int>(codes[d].size()); ++k)
+                ExpectMeterReading(fields[k + 1], codes[d][k], k, ShuntResistance[d][k - 1]);
+        }
     }
 }
 

@@ -50,10 +50,18 @@ constexpr Pair kScpiToCode[] = {
     {u"\"TCO\"", u"TCOUPL"},  {u"\"TEMP\"", u"TEMP"}, {u"\"NONE\"", u"NONE"},
 };
 
-// The keywords of the function names above, as the manuals write them: the
-// capitals are the short form, the one the instrument reports.
-constexpr const char16_t* kFunctionKeywords[] = {u"VOLTage", u"AC",     u"DC",     u"RESistance", u"FRESistance",
-                                                 u"FREQuency", u"PERiod", u"TCOuple", u"TEMPerature", u"NONE"};
+// The function names the meter takes, node by node, each keyword with its
+// short form in capitals, and the code each stands for: the code the readback
+// gives the name the meter then reports. A node in brackets may be left out.
+struct TypedName {
+    const char16_t* nodes[2];
+    const char16_t* code;
+};
+constexpr TypedName kTypedNames[] = {
+    {{u"VOLTage", u"[DC]"}, u"DCV"},  {{u"VOLTage", u"AC"}, u"ACV"},     {{u"RESistance"}, u"2W"},
+    {{u"FRESistance"}, u"4W"},        {{u"FREQuency"}, u"FREQ"},        {{u"PERiod"}, u"PERIOD"},
+    {{u"TCOuple"}, u"TCOUPL"},        {{u"TEMPerature"}, u"TEMP"},      {{u"NONE"}, u"NONE"},
+};
 
 template <std::size_t N>
 const char16_t* find(const Pair (&table)[N], const QString& text) {
@@ -69,30 +77,24 @@ const char16_t* lookUp(const QString& text) {
 
 bool IsFunctionCode(const QString& text) { return find(kCodeToScpi, text) != nullptr; }
 
-// A typed keyword in the form the instrument reports it: a known one (short or
-// long form, any letter case) in its short form, any other one in capitals.
-QString ReportedKeyword(const QString& typed) {
-    for (const char16_t* keyword : kFunctionKeywords) {
-        const QStringView longForm(keyword);
-        qsizetype n = 0;
-        while (n < longForm.size() && longForm[n].isUpper()) ++n;
-        const QStringView shortForm = longForm.left(n);
-        if (typed.compare(longForm, Qt::CaseInsensitive) == 0 || typed.compare(shortForm, Qt::CaseInsensitive) == 0)
-            return shortForm.toString();
-    }
-    return typed.toUpper();
+// A typed node against a keyword: its short or its long form, any letter case.
+bool KeywordMatches(QStringView typed, QStringView keyword) {
+    qsizetype n = 0;
+    while (n < keyword.size() && keyword[n].isUpper()) ++n;
+    return typed.compare(keyword, Qt::CaseInsensitive) == 0 || typed.compare(keyword.left(n), Qt::CaseInsensitive) == 0;
 }
 
-// The code the readback gives a channel that took this function text.
-QString CodeReportedFor(const QString& text) {
-    if (IsFunctionCode(text)) return text;
-    QStringList nodes = text.split(u':');
-    for (QString& node : nodes) node = ReportedKeyword(node);
-    // DC voltage is reported without its optional DC node.
-    if (nodes == QStringList{QStringLiteral("VOLT"), QStringLiteral("DC")}) nodes.removeLast();
-    const QString reported = u'"' + nodes.join(u':') + u'"';
-    const char16_t* code = find(kScpiToCode, reported);
-    return code ? QString::fromUtf16(code) : reported;
+bool NameMatches(const QStringList& typed, const TypedName& name) {
+    qsizetype at = 0;
+    for (const char16_t* node : name.nodes) {
+        if (!node) break;
+        QStringView keyword(node);
+        const bool optional = keyword.startsWith(u'[');
+        if (optional) keyword = keyword.mid(1, keyword.size() - 2);
+        if (at < typed.size() && KeywordMatches(typed[at], keyword)) ++at;
+        else if (!optional) return false;
+    }
+    return at == typed.size();
 }
 
 bool AllOf(const QString& text, bool (*allowed)(char16_t)) {
@@ -100,8 +102,6 @@ bool AllOf(const QString& text, bool (*allowed)(char16_t)) {
 }
 
 bool LetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
-
-bool FunctionNameCharacter(char16_t c) { return LetterOrDigit(c) || c == u':' || c == u'.'; }
 
 }  // namespace
 
@@ -112,15 +112,38 @@ void MapFunctionName(const QString& text) {
     FuncName = mapped ? QString::fromUtf16(mapped) : text;
 }
 
-bool IsCurrentCode(const QString& code) {
-    return code.contains(QLatin1String("ACI")) || code.contains(QLatin1String("DCI"));
+std::optional<QString> TypedFunctionCode(const QString& typed, bool upperHalf) {
+    const auto offered = [upperHalf](const QString& code) {
+        return OfferedCode(code, upperHalf) ? std::optional<QString>(code) : std::nullopt;
+    };
+    for (const Pair& p : kCodeToScpi)
+        if (typed.compare(QStringView(p.from), Qt::CaseInsensitive) == 0) return offered(QString::fromUtf16(p.from));
+    const QStringList nodes = typed.split(u':');
+    for (const TypedName& name : kTypedNames)
+        if (NameMatches(nodes, name)) return offered(QString::fromUtf16(name.code));
+    return std::nullopt;
 }
 
-bool FunctionTextSendable(const QString& text, bool upperHalf) {
-    if (!IsFunctionCode(text) && (text.isEmpty() || !AllOf(text, FunctionNameCharacter))) return false;
-    return !(upperHalf && CodeReportedFor(text).contains(QLatin1String("4W")));
+bool OfferedCode(const QString& code, bool upperHalf) {
+    return IsFunctionCode(code) && !(upperHalf && IsFourWireCode(code));
+}
+
+bool IsCurrentCode(const QString& code) { return code == QLatin1String("DCI") || code == QLatin1String("ACI"); }
+
+bool IsFourWireCode(const QString& code) { return code == QLatin1String("4W") || code == QLatin1String("4W,TEMP"); }
+
+bool IsRtdCode(const QString& code) { return code == QLatin1String("TEMP") || code == QLatin1String("4W,TEMP"); }
+
+bool IsThermocoupleCode(const QString& code) { return code == QLatin1String("TCOUPL"); }
+
+QString EffectiveCode(const QString (&codes)[kChannels], int channels, int c) {
+    const int half = channels / 2;
+    if (c >= half && c - half < kChannels && IsFourWireCode(codes[c - half])) return QStringLiteral("NONE");
+    return codes[c];
+}
+
+bool ChannelScanned(const QString (&codes)[kChannels], int channels, int c) {
+    return EffectiveCode(codes, channels, c) != QLatin1String("NONE");
 }
 
 bool SensorTypeSendable(const QString& text) { return !text.isEmpty() && AllOf(text, LetterOrDigit); }
-
-bool FunctionTook(const QString& sent, const QString& readBack) { return readBack == CodeReportedFor(sent); }

@@ -2,6 +2,9 @@
 // The scanner's channel function codes, the sensor type lists, and the one
 // mapping between function codes and the instrument's quoted SCPI names.
 #include <QString>
+#include <optional>
+
+#include "common/tables.h"
 
 // The three lists are filled by the main window's load (FillFunctionLists)
 // and read by the Set Device window's combo boxes.
@@ -25,20 +28,32 @@ void FillFunctionLists();
 // Whole-text, case-sensitive comparisons; nothing is trimmed.
 void MapFunctionName(const QString& text);
 
-// A code of a current channel (DCI, ACI): the meter reads the shunt's voltage.
-bool IsCurrentCode(const QString& code);
+// What a typed function text names for a channel, decided where the text
+// enters: one of the codes offered to the channel, in any letter case, or a
+// function name the meter takes (each keyword in its short or long form, any
+// letter case: FRES or FRESistance, VOLT:AC, PERiod) that stands for one
+// offered code, read as the readback reads it. Nothing for any other text.
+// Four-wire codes are offered in the lower half of a card only, where the
+// channel has a sense pair.
+std::optional<QString> TypedFunctionCode(const QString& typed, bool upperHalf);
 
-// Whether a channel's function text may go out in its function command: one of
-// the 12 codes, or a name made only of letters, digits, ":" and "." (a SCPI
-// name such as VOLT:AC), and nothing four-wire in the upper half of a card,
-// where the channel has no sense pair.
-bool FunctionTextSendable(const QString& text, bool upperHalf);
+// Whether a channel may be sent this code: one of the codes offered to it.
+bool OfferedCode(const QString& code, bool upperHalf);
+
+// Tests of a code value (whole text): a current channel, whose meter reads the
+// shunt's voltage (DCI, ACI); a four-wire channel, which uses its partner in
+// the upper half as its sense pair (4W, 4W,TEMP); a channel with an RTD (TEMP,
+// 4W,TEMP) or a thermocouple (TCOUPL).
+bool IsCurrentCode(const QString& code);
+bool IsFourWireCode(const QString& code);
+bool IsRtdCode(const QString& code);
+bool IsThermocoupleCode(const QString& code);
+
+// The code channel index c of a card of `channels` channels has in effect:
+// the sense partner of a four-wire channel is NONE, whatever code it holds.
+QString EffectiveCode(const QString (&codes)[kChannels], int channels, int c);
+// Whether the meter scans the channel: its code in effect is not NONE.
+bool ChannelScanned(const QString (&codes)[kChannels], int channels, int c);
 
 // Whether a sensor type may go out: letters and digits only.
 bool SensorTypeSendable(const QString& text);
-
-// Whether a channel took the function text it was sent, judged by the code the
-// readback left for it: a code must come back as itself (the readback keeps
-// DCI, ACI and 4W,TEMP apart), a typed SCPI name as the code of the name the
-// instrument reports for it (VOLTage:AC as ACV).
-bool FunctionTook(const QString& sent, const QString& readBack);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <cmath>
 
+#include "common/function_codes.h"
 #include "common/numtext.h"
 
 namespace livechart {
@@ -92,7 +93,7 @@ void LiveChart::Redraw(const std::array<double, kSlots>& rowCount, const QString
             if (scale) YScale = *scale;
             PenX[d] = -XStep;
             PenY[d] = BaseY[d];
-            if (ChannelFunction[li][c].contains(QStringLiteral("NONE"))) continue;
+            if (!ChannelScanned(ChannelFunction[li], ChannelCount[li], c)) continue;
 
             const double n = rowCount[d];
             livechart::PushHistory(ChartHistory[d][c], n, LeadingNumber(values[d][c]));

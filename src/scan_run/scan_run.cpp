@@ -331,25 +331,24 @@ void ScanRun::ReadChannelFunctions(const std::int16_t& slot) {
     const int li = ListPositionOf(slot);
     if (li < 0) return;
     const int n = ChannelCount[li];
-    const int half = n / 2;
     for (int c = 0; c < n; ++c) {
         const int k = c + 1;
         // The instrument measures a current as a voltage; only we know it is a current.
-        if (IsCurrentCode(ChannelFunction[li][c])) continue;
-        QString command = QStringLiteral("rout:scan:func? %1").arg(k);
-        SendCommand(command, slot);
-        ReplyBuf.remove(QLatin1Char('\n'));
-        const QString reply = TrimBlanks(ReplyBuf);
-        MapFunctionName(reply);
-        ChannelFunction[li][c] = FuncName;
-        if (reply.contains(QLatin1String("TEMP"))) {
-            // The function query cannot tell a four-wire RTD from a two-wire one.
-            QString transducer = QStringLiteral("TEMPerature:TRANsducer? @%1").arg(k);
-            SendCommand(transducer, slot);
-            if (TrimBlanks(ReplyBuf).contains(QLatin1String("FRTD"))) ChannelFunction[li][c] = QStringLiteral("4W,TEMP");
+        if (!IsCurrentCode(ChannelFunction[li][c])) {
+            QString command = QStringLiteral("rout:scan:func? %1").arg(k);
+            SendCommand(command, slot);
+            ReplyBuf.remove(QLatin1Char('\n'));
+            MapFunctionName(TrimBlanks(ReplyBuf));
+            ChannelFunction[li][c] = FuncName;
+            if (ChannelFunction[li][c] == QLatin1String("TEMP")) {
+                // The function query cannot tell a four-wire RTD from a two-wire one.
+                QString transducer = QStringLiteral("TEMPerature:TRANsducer? @%1").arg(k);
+                SendCommand(transducer, slot);
+                if (TrimBlanks(ReplyBuf).contains(QLatin1String("FRTD"))) ChannelFunction[li][c] = QStringLiteral("4W,TEMP");
+            }
         }
-        if (k > half && ChannelFunction[li][c - half].contains(QLatin1String("4W")))
-            ChannelFunction[li][c] = QStringLiteral("NONE");
+        // The partner below was read earlier in this pass.
+        ChannelFunction[li][c] = EffectiveCode(ChannelFunction[li], n, c);
     }
 }
 
@@ -370,11 +369,11 @@ void ScanRun::ShowChannelLabels(const std::int16_t& slot) {
     for (int c = 0; c < n; ++c) {
         const int row = 2 * (c / 10);
         const int col = c % 10;
-        const QString& code = ChannelFunction[li][c];
+        const QString code = EffectiveCode(ChannelFunction[li], n, c);
         grid->setCellBackColor(row, col, VbButtonFace);
         grid->setTextMatrix(row, col, QStringLiteral("CH ") + QString::number(c + 1) + QLatin1Char('(') + TrimBlanks(code) + QLatin1Char(')'));
         grid->setCellBackColor(row + 1, col, ChannelColor[d][c]);
-        if (!code.contains(QLatin1String("NONE"))) ActiveCount[d] += 1;
+        if (ChannelScanned(ChannelFunction[li], n, c)) ActiveCount[d] += 1;
     }
 }
 
@@ -523,7 +522,7 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
 
     DeviceLayout layout;
     layout.channels = ChannelsOf(slot);
-    for (int c = 0; c < layout.channels; ++c) layout.none[c] = ChannelFunction[li][c].contains(QStringLiteral("NONE"));
+    for (int c = 0; c < layout.channels; ++c) layout.none[c] = !ChannelScanned(ChannelFunction[li], layout.channels, c);
     layout.active = static_cast<int>(ActiveCount[slot]);
     layout.partialLastRow = ScanCountMode() || fetchPartialRow_[slot];
     ReadingDealer dealer(layout, ChannelValue[slot]);
@@ -577,8 +576,7 @@ void ScanRun::StoreScanRow(const std::int16_t& slot) {
     const int nc = ChannelsOf(slot);
     FlexGrid* values = window_.ValueGrid(slot);
     for (int i = 0; i < nc; ++i) {
-        const QString& fn = ChannelFunction[li][i];
-        if (fn == QStringLiteral("DCI") || fn == QStringLiteral("ACI"))
+        if (IsCurrentCode(EffectiveCode(ChannelFunction[li], nc, i)))
             ChannelValue[slot][i] =
                 CurrentText(ChannelValue[slot][i], ShuntResistance[slot][i], CurrentOffset[slot][i]);
         if (values) values->setTextMatrix(2 * (i / 10) + 1, i % 10, ChannelValue[slot][i]);

@@ -130,6 +130,7 @@ Set_Dev::Set_Dev() {
         PlaceCombo(ch[i], chLeft_[i], chWidth_[i], i);
         connect(ch[i], &VbCombo::Change, this, [this, i] { ch_Change(i); });
         connect(ch[i], &VbCombo::Click, this, [this, i] { ch_Click(i); });
+        connect(ch[i]->lineEdit(), &QLineEdit::editingFinished, this, [this, i] { ShowTypedCode(i); });
         connect(temp[i], &VbCombo::Change, this, [this, i] { temp_Change(i); });
         connect(temp[i], &VbCombo::Click, this, [this, i] { temp_Click(i); });
     }
@@ -283,8 +284,7 @@ void Set_Dev::ShowDeviceSetup() {
     for (int j = 0; j < n; ++j) ch[j]->Clear();
     for (int f = 0; f <= 11; ++f)
         for (int j = 0; j < n; ++j)
-            // Four-wire codes need a sense pair in the upper half: the lower half only.
-            if (!(FunctionNames[f].contains(QLatin1String("4W")) && j + 1 > half)) ch[j]->AddItem(FunctionNames[f]);
+            if (OfferedCode(FunctionNames[f], j + 1 > half)) ch[j]->AddItem(FunctionNames[f]);
     for (int j = 0; j < n; ++j) {
         ch[j]->setText(ChannelFunctionEdit[li][j]);
         if (!ShownDevice(li, n)) return;  // a handler below may have changed the selection
@@ -316,6 +316,16 @@ void Set_Dev::temp_Click(int index) { temp_Change(index); }
 
 void Set_Dev::ch_Click(int index) { ch_Change(index); }
 
+void Set_Dev::ShowTypedCode(int index) {
+    int li = 0, n = 0;
+    if (!ShownChannelCombo(index, li, n)) return;
+    const std::optional<QString> code = TypedFunctionCode(ch[index]->Text(), index >= n / 2);
+    if (!code || *code == ch[index]->Text()) return;
+    showingTypedCode_ = true;
+    ch[index]->setText(*code);
+    showingTypedCode_ = false;
+}
+
 void Set_Dev::ch_Change(int index) {
     int li = 0, n = 0;
     if (!ShownChannelCombo(index, li, n)) return;
@@ -323,7 +333,23 @@ void Set_Dev::ch_Change(int index) {
     const int i = index;
     const int half = n / 2;
     const double w = ColumnTwips();
-    const QString t = ch[i]->Text();
+
+    // The text is read here, once, as the code it names. A text that names
+    // none changes nothing: the channel, its sensor, its partner and its hint
+    // stay as they were.
+    const std::optional<QString> code = TypedFunctionCode(ch[i]->Text(), i >= half);
+    FunctionRefused[li][i] = !code;
+    if (!code) {
+        FitComboText(ch[i]);
+        return;
+    }
+    // The combo shows the code; while the operator types in it, once the edit ends.
+    if (*code != ch[i]->Text() && !ch[i]->lineEdit()->hasFocus()) {
+        ch[i]->setText(*code);
+        return;
+    }
+    const QString& t = *code;
+    ChannelFunctionEdit[li][i] = t;
 
     // The sensor combo beside the channel, by function; the held type stays when it fits.
     const auto offerSensors = [&](const QString* types, int count) {
@@ -338,7 +364,7 @@ void Set_Dev::ch_Change(int index) {
         }
         temp[i]->setText(SensorType[li][i]);
     };
-    if (t.contains(QLatin1String("TEMP"))) {
+    if (IsRtdCode(t)) {
         temp[i]->Clear();
         chWidth_[i] = w / 2;
         tempWidth_[i] = w / 2;
@@ -346,7 +372,7 @@ void Set_Dev::ch_Change(int index) {
         PlaceCombo(ch[i], chLeft_[i], chWidth_[i], i);
         PlaceCombo(temp[i], tempLeft_[i], tempWidth_[i], i);
         offerSensors(RtdTypes, 8);
-    } else if (t == QLatin1String("TCOUPL")) {
+    } else if (IsThermocoupleCode(t)) {
         temp[i]->Clear();
         tempWidth_[i] = kThermocoupleWidth;
         chWidth_[i] = w - kThermocoupleWidth;
@@ -360,11 +386,12 @@ void Set_Dev::ch_Change(int index) {
         PlaceCombo(ch[i], chLeft_[i], chWidth_[i], i);
     }
 
-    // Four-wire partners, over the whole shown device. Locking a partner runs
-    // this handling for it; a text already held runs nothing, so it ends.
+    // Four-wire partners, over the whole shown device, by the lower channels'
+    // codes. Locking a partner runs this handling for it; a text already held
+    // runs nothing, so it ends.
     for (int k = 0; k < half; ++k) {
         ch[k]->setEnabled(true);
-        if (ch[k]->Text().contains(QLatin1String("4W"))) {
+        if (IsFourWireCode(ChannelFunctionEdit[li][k])) {
             ch[k + half]->setEnabled(false);
             ch[k + half]->setText(QStringLiteral("NONE"));
         } else {
@@ -372,13 +399,12 @@ void Set_Dev::ch_Change(int index) {
         }
     }
 
-    ChannelFunctionEdit[li][i] = ch[i]->Text();
     FitComboText(ch[i]);
     FitComboText(temp[i]);
 
-    if (Busy) return;
-    const QString now = ch[i]->Text();
-    if (now == QLatin1String("DCI") || now == QLatin1String("ACI")) {
+    // A typed text shown as its code was handled as it was typed.
+    if (Busy || showingTypedCode_) return;
+    if (IsCurrentCode(ChannelFunctionEdit[li][i])) {
         ShuntDevice = s;
         ShuntChannel = static_cast<std::int16_t>(i);
         if (Activated) {
@@ -407,29 +433,30 @@ void Set_Dev::ReadDeviceSetup(const std::int16_t& slot) {
         const QString reply = Ask(QStringLiteral("rout:scan:func? ") + k, slot);
         QString& code = ChannelFunction[li][c];
         MapFunctionName(reply);
+        const QString reported = FuncName;
         // The instrument measures a current across its shunt as a voltage: a
         // voltage report keeps the channel a current channel (DC or AC as
         // reported). Any other report means it is no longer one, and it takes
         // the reported code like every other channel.
-        const bool current = IsCurrentCode(code) && (FuncName == QLatin1String("DCV") || FuncName == QLatin1String("ACV"));
+        const bool current = IsCurrentCode(code) && (reported == QLatin1String("DCV") || reported == QLatin1String("ACV"));
         if (current) {
-            if (FuncName.left(2) != code.left(2)) code = FuncName.left(2) + QLatin1Char('I');
+            if (reported.left(2) != code.left(2)) code = reported.left(2) + QLatin1Char('I');
         } else {
-            code = FuncName;
-            if (reply.contains(QLatin1String("TEMP"))) {
+            code = reported;
+            if (code == QLatin1String("TEMP")) {
                 SensorType[li][c] = Ask(QStringLiteral("TEMPerature:RTD:TYPE? @") + k, slot);
                 // The function query cannot tell a four-wire RTD from a two-wire one.
                 if (Ask(QStringLiteral("TEMPerature:TRANsducer? @") + k, slot).contains(QLatin1String("FRTD")))
                     code = QStringLiteral("4W,TEMP");
-            } else if (reply.contains(QLatin1String("TCO"))) {
+            } else if (IsThermocoupleCode(code)) {
                 SensorType[li][c] = Ask(QStringLiteral("TCOuple:TYPE? @") + k, slot);
             }
-            // FuncName still holds the mapped function reply of this channel.
-            if (c + 1 > half && (FuncName.contains(QLatin1String("4W")) ||
-                                 ChannelFunction[li][c - half].contains(QLatin1String("4W"))))
-                code = QStringLiteral("NONE");
+            // An upper channel reporting four-wire resistance has no sense pair above it.
+            if (c + 1 > half && reported == QLatin1String("4W")) code = QStringLiteral("NONE");
         }
+        code = EffectiveCode(ChannelFunction[li], n, c);
         ChannelFunctionEdit[li][c] = code;
+        FunctionRefused[li][c] = false;
     }
 }
 
@@ -449,13 +476,16 @@ void Set_Dev::Command1_Click() {
 
             ScanModeCommand[li] = ScanMode[li] == QLatin1String("SCAN") ? QStringLiteral("SCAN") : QStringLiteral("SCAN:STEP");
 
-            // A text that is no number at all is out of range too: the readback
-            // then shows the instrument's own timer.
+            // A text that is no number at all is out of range too: nothing is
+            // sent, the operator is told, and the readback then shows the
+            // instrument's own timer.
             const auto timer = StrictNumber(TimerText[d]);
             const bool timerSent = timer && *timer >= 0 && *timer < 9999.999;
             if (timerSent) {
                 ScanTimer[d] = TimerText[d];
                 out.Send(QStringLiteral("ROUTe:SCAN:TIMER ") + TimerText[d]);
+            } else {
+                notSent << device + QStringLiteral(" Scan Timer");
             }
 
             // What each channel was sent, to hold against the readback.
@@ -466,30 +496,36 @@ void Set_Dev::Command1_Click() {
             std::array<Sent, kChannels> sent{};
             for (int c = 0; c < n; ++c) {
                 const QString k = QString::number(c + 1);
-                const QString& edit = ChannelFunctionEdit[li][c];
-                // The sense pair of a four-wire channel gets no command.
-                if (c + 1 > half && ChannelFunctionEdit[li][c - half].contains(QLatin1String("4W"))) {
-                    ChannelFunction[li][c] = edit;
+                const bool upper = c + 1 > half;
+                if (upper && FunctionRefused[li][c - half]) {
+                    // The lower channel keeps what it had, and so does its sense pair.
+                    if (FunctionRefused[li][c]) notSent << channelEntry(c);
                     continue;
                 }
-                MapFunctionName(edit);
-                const QString name = FuncName;
-                const bool rtd = name.contains(QLatin1String("TEMP"));
-                const bool thermocouple = !rtd && name.contains(QLatin1String("TCO"));
+                if (upper && IsFourWireCode(ChannelFunctionEdit[li][c - half])) {
+                    // The sense pair of a four-wire channel gets no command.
+                    ChannelFunction[li][c] = QStringLiteral("NONE");
+                    continue;
+                }
+                const QString& code = ChannelFunctionEdit[li][c];
+                const bool rtd = IsRtdCode(code);
+                const bool thermocouple = IsThermocoupleCode(code);
                 const QString& sensor = SensorType[li][c];
-                if (!FunctionTextSendable(edit, c + 1 > half) || ((rtd || thermocouple) && !SensorTypeSendable(sensor))) {
+                if (FunctionRefused[li][c] || !OfferedCode(code, upper) ||
+                    ((rtd || thermocouple) && !SensorTypeSendable(sensor))) {
                     notSent << channelEntry(c);
                     continue;
                 }
-                ChannelFunction[li][c] = edit;
-                sent[c].function = edit;
-                out.Send(QStringLiteral("rout:scan:func ") + k + QLatin1Char(',') + name);
+                ChannelFunction[li][c] = code;
+                sent[c].function = code;
+                MapFunctionName(code);
+                out.Send(QStringLiteral("rout:scan:func ") + k + QLatin1Char(',') + FuncName);
                 if (rtd) {
                     sent[c].sensor = sensor;
                     out.Send(QStringLiteral("SENSe:TEMP:RTD:TYPE ") + sensor + QStringLiteral(" ,@") + k);
-                    if (c + 1 <= half)
-                        out.Send((edit.contains(QLatin1String("4W")) ? QStringLiteral("SENSe:TEMP:TRAN FRTD")
-                                                                     : QStringLiteral("SENSe:TEMP:TRAN RTD")) +
+                    if (!upper)
+                        out.Send((IsFourWireCode(code) ? QStringLiteral("SENSe:TEMP:TRAN FRTD")
+                                                       : QStringLiteral("SENSe:TEMP:TRAN RTD")) +
                                  QStringLiteral(" ,@") + k);
                 } else if (thermocouple) {
                     sent[c].sensor = sensor;
@@ -508,7 +544,8 @@ void Set_Dev::Command1_Click() {
             for (int c = 0; c < n; ++c) {
                 if (sent[c].function.isEmpty()) continue;
                 // A channel that took a temperature function was asked its sensor type again.
-                if (!FunctionTook(sent[c].function, ChannelFunction[li][c]) ||
+                // The readback keeps DCI, ACI and 4W,TEMP apart: a code comes back as itself.
+                if (sent[c].function != ChannelFunction[li][c] ||
                     (!sent[c].sensor.isEmpty() && sent[c].sensor.compare(SensorType[li][c], Qt::CaseInsensitive) != 0))
                     notTaken << channelEntry(c);
             }
@@ -524,7 +561,7 @@ void Set_Dev::Command1_Click() {
     }
     QStringList text;
     if (!notSent.isEmpty())
-        text << QStringLiteral("Not sent, as the text names no function or sensor type this channel can take: ") +
+        text << QStringLiteral("Not sent, as the text names no function, sensor type or scan timer the instrument can take: ") +
                     notSent.join(QStringLiteral(", "));
     if (!notTaken.isEmpty())
         text << QStringLiteral("Not taken, as the instrument reports another setting: ") +
