@@ -79,13 +79,7 @@ protected:
     // Two instruments and a record of three rows.
     void Connected() {
         ConnectPositions({0, 1});
-        std::vector<std::vector<std::optional<std::string>>> rows;
-        for (int n = 1; n <= 3; ++n) {
-            std::vector<std::optional<std::string>> r{std::to_string(n), std::string("2026/01/02 03:04:05")};
-            for (int c = 1; c <= 20; ++c) r.emplace_back(std::to_string(n * c));
-            rows.push_back(std::move(r));
-        }
-        WriteRecordRows(DbFolder() + QStringLiteral("/Record1.mdb"), rows);
+        WriteMultiplesRecord(DbFolder() + QStringLiteral("/Record1.mdb"), 3);
     }
 };
 

@@ -83,6 +83,16 @@ std::vector<std::optional<std::string>> NumberedRows(int n) {
     return rows;
 }
 
+void WriteMultiplesRecord(const QString& path, int n) {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (int k = 1; k <= n; ++k) {
+        std::vector<std::optional<std::string>> r{std::to_string(k), std::string("2026/01/02 03:04:05")};
+        for (int c = 1; c <= 20; ++c) r.emplace_back(std::to_string(k * c));
+        rows.push_back(std::move(r));
+    }
+    WriteRecordRows(path, rows);
+}
+
 QStringList SqliteShell(const QString& path, const QString& sql) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/sqlite3"),

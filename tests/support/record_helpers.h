@@ -18,6 +18,9 @@ void WriteRecordFile(const QString& path, const std::vector<std::optional<std::s
 void WriteRecordRows(const QString& path, const std::vector<std::vector<std::optional<std::string>>>& rows);
 // NUM texts "1" to "n".
 std::vector<std::optional<std::string>> NumberedRows(int n);
+// A record of n rows whose row k holds k times the channel number in every
+// channel, so that each cell tells its row and channel.
+void WriteMultiplesRecord(const QString& path, int n);
 
 // Runs /usr/bin/sqlite3 on the file with one SQL text; one entry per output
 // line ("|" between columns, NULL shown as "<null>").
