@@ -161,6 +161,14 @@ public:
     void scrollTo(const QModelIndex&, ScrollHint = EnsureVisible) override {}
 
 protected:
+    // A frozen view shows fixed cells only; changes below and beside them
+    // are the grid's to draw.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override {
+        if (topLeft.row() >= m_grid->m_fixedRows && topLeft.column() >= m_grid->m_fixedCols) return;
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+    }
+
     void mousePressEvent(QMouseEvent* e) override {
         m_grid->fixedCellPressed(indexAt(e->position().toPoint()));
         e->accept();
