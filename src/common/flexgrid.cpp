@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
+#include <QTextLayout>
 #include <QPainter>
 #include <QApplication>
 #include <QWheelEvent>
@@ -119,31 +120,75 @@ protected:
         opt->displayAlignment = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
 
+    // The style draws the cell's panel and focus frame; the text is laid out
+    // once, here, and drawn from that layout: the style's own item drawing
+    // lays a text out several times, and a full log redraws every cell it
+    // shows after each scan.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        // A reading is worth more whole and a little smaller than cut off.
-        const int room = opt.rect.width() - 6;
-        const int need = opt.fontMetrics.horizontalAdvance(opt.text);
-        if (room > 0 && need > room && opt.font.pointSizeF() > 0) {
-            const double base = opt.font.pointSizeF();
-            opt.font.setPointSizeF(std::max(base * room / need, base * 0.6));
-            opt.fontMetrics = QFontMetrics(opt.font);
-        }
         // A cell's own colour stays in sight when the cell is selected; a frame
         // in the selection colour marks it instead.
         const bool framed = (opt.state & QStyle::State_Selected) && index.data(kVbColorRole).isValid();
         if (framed) opt.state &= ~QStyle::State_Selected;
         const QWidget* w = opt.widget;
         QStyle* style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        if (!opt.text.isEmpty()) drawText(painter, opt, style);
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = opt.palette.color(colorGroup(opt), (opt.state & QStyle::State_Selected)
+                                                                           ? QPalette::Highlight
+                                                                           : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, w);
+        }
         if (framed) {
-            painter->save();
             painter->setPen(QPen(opt.palette.brush(QPalette::Highlight), 2));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
-            painter->restore();
         }
+        painter->restore();
+    }
+
+private:
+    static QPalette::ColorGroup colorGroup(const QStyleOptionViewItem& opt) {
+        if (!(opt.state & QStyle::State_Enabled)) return QPalette::Disabled;
+        return (opt.state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+    }
+
+    static void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption how(Qt::AlignLeft);
+        how.setWrapMode(QTextOption::NoWrap);
+        QTextLayout layout(opt.text, opt.font);
+        layout.setTextOption(how);
+        auto lay = [&layout] {
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            return line;
+        };
+        QTextLine line = lay();
+        // A reading is worth more whole and a little smaller than cut off.
+        const double need = line.naturalTextWidth();
+        if (room.width() > 0 && need > room.width() && opt.font.pointSizeF() > 0) {
+            QFont smaller = opt.font;
+            const double base = smaller.pointSizeF();
+            smaller.setPointSizeF(std::max(base * room.width() / need, base * 0.6));
+            layout.setFont(smaller);
+            line = lay();
+        }
+        const double width = line.naturalTextWidth();
+        const double x = (opt.displayAlignment & Qt::AlignRight) ? room.right() + 1 - width : room.left();
+        const double y = room.top() + (room.height() - line.height()) / 2;
+        painter->setPen(opt.palette.color(colorGroup(opt), (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                               : QPalette::Text));
+        layout.draw(painter, QPointF(x, y));
     }
 
 private:
