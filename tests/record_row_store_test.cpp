@@ -3,6 +3,7 @@
 // scans.
 #include <QAccessible>
 #include <QHash>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -193,7 +194,9 @@ TEST_F(RowStoreTest, TheHighlightStaysOnItsScanWhenAFullLogTurns) {
         g->setCurrentCell(60, 4);
         g->setRangeSelected(QTableWidgetSelectionRange(40, 2, 42, 3), true);
         g->setRangeSelected(QTableWidgetSelectionRange(100, 5, 100, 5), true);
+        g->scrollToTop();  // the operator reads the oldest scans meanwhile
     }
+    const int scrolled = Table(0)->verticalScrollBar()->value();
     const Highlight table = HighlightOf(Table(0)), log = HighlightOf(Log(0));
     ASSERT_EQ(table.current, "64.2");  // rows 2 to 161 hold scans 6 to 165
     ASSERT_EQ(table.selected.size(), 8);  // the current cell, a block of 6 and one more
@@ -209,7 +212,9 @@ TEST_F(RowStoreTest, TheHighlightStaysOnItsScanWhenAFullLogTurns) {
             EXPECT_EQ(now.focused, before.current);
         }
     }
-    EXPECT_EQ(Table(0)->currentRow(), 57);  // the rows moved up under the view, which stays
+    // The rows moved up under the view, which stays where the operator put it.
+    EXPECT_EQ(Table(0)->currentRow(), 57);
+    EXPECT_EQ(Table(0)->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(RowStoreTest, DataTableLoadedDuringTheRunCopiesTheScanLogBeforeTheNewRow) {

@@ -76,8 +76,6 @@ public:
     void setData(int role, const QVariant& value) override {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             m_grid->setTextMatrix(m_row, m_col, value.toString());
-        else if (role == kVbColorRole && value.isValid())
-            m_grid->setCellBackColor(m_row, m_col, value.toUInt());
         else
             QTableWidgetItem::setData(role, value);
     }

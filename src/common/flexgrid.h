@@ -62,7 +62,8 @@ public:
     void setMergeCells(bool on);
     void setMergeRow(int r, bool on);
 
-    // Moves row r to the end; the rows after it move up by one.
+    // Moves row r to the end; the rows after it move up by one. The current
+    // cell and the selected cells move with their rows; the view stays.
     void moveRowToEnd(int r);
 
     // The grid's outer size in twips.
