@@ -44,9 +44,7 @@ void setOwnTwips(std::vector<int>& sizes, int i, int twips) {
 // and as its name while the cell shows no text, so a name never hides a value.
 class FlexCell : public QTableWidgetItem {
 public:
-    FlexCell(FlexGrid* grid, int r, int c) : m_grid(grid), m_row(r), m_col(c) {
-        setFlags(grid->isFixedCell(r, c) ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-    }
+    FlexCell(FlexGrid* grid, int r, int c) : m_grid(grid), m_row(r), m_col(c) { setFlags(grid->cellFlags(r, c)); }
     QTableWidgetItem* clone() const override { return new FlexCell(*this); }
 
     QVariant data(int role) const override {
@@ -381,15 +379,15 @@ void FlexGrid::addCells(int r0, int r1, int c0, int c1) {
     emit model()->dataChanged(model()->index(r0, c0), model()->index(r1 - 1, c1 - 1));
 }
 
+Qt::ItemFlags FlexGrid::cellFlags(int r, int c) const {
+    return isFixedCell(r, c) ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
 // Cells that changed between fixed and not.
 void FlexGrid::restyle(int r0, int r1, int c0, int c1) {
-    for (int r = r0; r < r1; ++r) {
-        for (int c = c0; c < c1; ++c) {
-            const Qt::ItemFlags flags =
-                isFixedCell(r, c) ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (QTableWidgetItem* it = item(r, c)) it->setFlags(flags);
-        }
-    }
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
+            if (QTableWidgetItem* it = item(r, c)) it->setFlags(cellFlags(r, c));
 }
 
 const FlexGrid::CellContent* FlexGrid::contentAt(int r, int c) const {

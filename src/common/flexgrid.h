@@ -98,6 +98,7 @@ private:
     void cutRowsByReset(int n);
 
     void addCells(int r0, int r1, int c0, int c1);
+    Qt::ItemFlags cellFlags(int r, int c) const;  // fixed cells are never selected
     void restyle(int r0, int r1, int c0, int c1);
     const CellContent* contentAt(int r, int c) const;  // nullptr: never written
     CellContent& contentFor(int r, int c);
