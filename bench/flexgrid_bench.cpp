@@ -2,9 +2,9 @@
 // (162 rows by 22 columns, merged heading row), and per scan row of a full
 // scan log (the oldest row moved to the end and rewritten), side by side with
 // a plain QTableWidget doing the same writes. The scan row's turn is measured
-// in rounds that take turns with the plain table's, so that a busy machine
-// weighs on both alike; the ratio of their medians is printed and must not
-// pass kMaxTurnRatio.
+// in rounds that take turns with the plain table's; other programs only ever
+// add to a round's time, so each side's fastest round is its figure. The
+// ratio of the two is printed and must not pass kMaxTurnRatio.
 //
 // Run: bench/flexgrid_bench
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -88,7 +89,12 @@ void BM_FlexGridLogRotation(benchmark::State& state) {
         if (++scan % 50 == 0) QApplication::processEvents();
     }
 }
-BENCHMARK(BM_FlexGridLogRotation)->Unit(benchmark::kMicrosecond)->Repetitions(kTurnRounds);
+double Fastest(const std::vector<double>& rounds) { return *std::min_element(rounds.begin(), rounds.end()); }
+
+BENCHMARK(BM_FlexGridLogRotation)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kTurnRounds)
+    ->ComputeStatistics("fastest", Fastest);
 
 void BM_RawTableWidgetLogRotation(benchmark::State& state) {
     QTableWidget t(kRows, kCols + 1);
@@ -104,22 +110,25 @@ void BM_RawTableWidgetLogRotation(benchmark::State& state) {
         if (++scan % 50 == 0) QApplication::processEvents();
     }
 }
-BENCHMARK(BM_RawTableWidgetLogRotation)->Unit(benchmark::kMicrosecond)->Repetitions(kTurnRounds);
+BENCHMARK(BM_RawTableWidgetLogRotation)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kTurnRounds)
+    ->ComputeStatistics("fastest", Fastest);
 
-// Keeps the median time of each repeated benchmark.
+// Keeps the fastest round of each repeated benchmark.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "fastest")
+                fastest[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    double median(const std::string& name) const {
-        const auto it = medians.find(name);
-        return it == medians.end() ? 0 : it->second;
+    double figure(const std::string& name) const {
+        const auto it = fastest.find(name);
+        return it == fastest.end() ? 0 : it->second;
     }
-    std::map<std::string, double> medians;
+    std::map<std::string, double> fastest;
 };
 
 }  // namespace
@@ -141,10 +150,10 @@ int main(int argc, char** argv) {
 
     // A turn that ran must have a time above 0 beside the plain table's.
     bool ok = true;
-    const double flex = reporter.median("BM_FlexGridLogRotation"), raw = reporter.median("BM_RawTableWidgetLogRotation");
+    const double flex = reporter.figure("BM_FlexGridLogRotation"), raw = reporter.figure("BM_RawTableWidgetLogRotation");
     if (flex > 0 || raw > 0) {
         const double ratio = raw > 0 ? flex / raw : 0;
-        std::printf("\nOne scan row into a full scan log, median of %d rounds, microseconds:\n", kTurnRounds);
+        std::printf("\nOne scan row into a full scan log, fastest of %d rounds, microseconds:\n", kTurnRounds);
         std::printf("%12s %12s %8s %s\n", "FlexGrid", "QTableWidget", "ratio", "target");
         std::printf("%12.1f %12.1f %8.2f <= %.1f\n", flex, raw, ratio, kMaxTurnRatio);
         if (!(flex > 0) || !(raw > 0) || !(ratio > 0)) {
