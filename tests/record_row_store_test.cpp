@@ -1,10 +1,16 @@
 // The scan row store: currents of DCI/ACI channels, the live value cells, the
 // record row, the yield, and the scan log and data table with their last 160
 // scans.
+#include <QAccessible>
+#include <QHash>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <QToolButton>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -121,6 +127,94 @@ TEST_F(RowStoreTest, GridsKeepTheHeadingRowsAndTheLast160Scans) {
         if (s == 161) check(161, 162, 2);
     }
     EXPECT_EQ(F().run().RowCount[0], 161);
+}
+
+// A screen reader listening: Qt tells it of focus changes only then (the
+// offscreen platform never listens by itself). Keeps the cell each grid last
+// gave the focus to.
+class ListeningReader {
+public:
+    ListeningReader() {
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        s_focus.clear();
+        previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            if (e->type() == QAccessible::Focus && e->child() >= 0)
+                if (QAccessibleInterface* cell = e->accessibleInterface())
+                    s_focus[e->object()] = QAccessible::uniqueId(cell);
+        });
+    }
+    ~ListeningReader() {
+        QAccessible::installUpdateHandler(previous_);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    }
+    // What the grid's focused cell reads now.
+    static QString Focused(QObject* grid) {
+        QAccessibleInterface* cell = s_focus.contains(grid) ? QAccessible::accessibleInterface(s_focus[grid]) : nullptr;
+        return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no focus)");
+    }
+
+private:
+    static inline QHash<QObject*, QAccessible::Id> s_focus;
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// What a grid highlights, as the operator sees it and as a screen reader
+// reads it: the current cell's text, the selected cells' texts (by the
+// grid and by its accessible table), and the text of the cell with the focus.
+struct Highlight {
+    QString current;
+    QStringList selected;
+    QStringList selectedForReader;
+    QString focused;
+};
+
+Highlight HighlightOf(FlexGrid* g) {
+    Highlight h;
+    h.current = g->TextMatrix(g->currentRow(), g->currentColumn());
+    for (const QModelIndex& i : g->selectionModel()->selectedIndexes()) h.selected << g->TextMatrix(i.row(), i.column());
+    for (QAccessibleInterface* cell : QAccessible::queryAccessibleInterface(g)->tableInterface()->selectedCells())
+        h.selectedForReader << cell->text(QAccessible::Name);
+    h.focused = ListeningReader::Focused(g);
+    for (QStringList* l : {&h.selected, &h.selectedForReader}) l->sort();
+    return h;
+}
+
+TEST_F(RowStoreTest, TheHighlightStaysOnItsScanWhenAFullLogTurns) {
+    SetUpDevice(0, 0, 10);
+    Prepare(0, "0");
+    // Every value of a scan is its own text, so a highlight on another scan shows.
+    const auto storeScan = [this](int scan) {
+        for (int c = 0; c < 10; ++c) F().run().ChannelValue[0][c] = QStringLiteral("%1.%2").arg(scan).arg(c);
+        Store(0);
+    };
+    for (int s = 1; s <= 165; ++s) storeScan(s);  // full, and turned already
+    forms::get<DATA_Table>().show();
+    ListeningReader reader;
+    for (FlexGrid* g : {Table(0), Log(0)}) {
+        g->setCurrentCell(60, 4);
+        g->setRangeSelected(QTableWidgetSelectionRange(40, 2, 42, 3), true);
+        g->setRangeSelected(QTableWidgetSelectionRange(100, 5, 100, 5), true);
+        g->scrollToTop();  // the operator reads the oldest scans meanwhile
+    }
+    const int scrolled = Table(0)->verticalScrollBar()->value();
+    const Highlight table = HighlightOf(Table(0)), log = HighlightOf(Log(0));
+    ASSERT_EQ(table.current, "64.2");  // rows 2 to 161 hold scans 6 to 165
+    ASSERT_EQ(table.selected.size(), 8);  // the current cell, a block of 6 and one more
+    ASSERT_EQ(table.focused, "64.2");
+    for (int s = 166; s <= 168; ++s) {
+        storeScan(s);
+        SCOPED_TRACE(s);
+        for (auto [g, before] : {std::pair{Table(0), table}, std::pair{Log(0), log}}) {
+            const Highlight now = HighlightOf(g);
+            EXPECT_EQ(now.current, before.current);
+            EXPECT_EQ(now.selected, before.selected);
+            EXPECT_EQ(now.selectedForReader, before.selected);
+            EXPECT_EQ(now.focused, before.current);
+        }
+    }
+    // The rows moved up under the view, which stays where the operator put it.
+    EXPECT_EQ(Table(0)->currentRow(), 57);
+    EXPECT_EQ(Table(0)->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(RowStoreTest, DataTableLoadedDuringTheRunCopiesTheScanLogBeforeTheNewRow) {

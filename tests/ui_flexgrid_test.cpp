@@ -300,6 +300,41 @@ TEST(FlexGrid, MoveRowToEndKeepsTheRowsCellsTogether) {
     EXPECT_EQ(g.TextMatrix(5, 1), "r2c1");
 }
 
+// The current cell and the selected cells keep showing the same texts when a
+// row goes to the end, wherever the row lies in the selection.
+TEST(FlexGrid, TheHighlightMovesWithItsRows) {
+    struct Case {
+        int turned;
+        QTableWidgetSelectionRange selected;
+        int currentRow;
+    };
+    const Case cases[] = {
+        {1, {3, 1, 4, 2}, 6},  // all below the turned row: up by one
+        {3, {1, 1, 5, 1}, 2},  // the turned row inside the selection; the current cell above it stays
+        {3, {3, 2, 3, 2}, 3},  // the turned row itself: to the end
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.turned);
+        FlexGrid g;
+        g.setRows(8);
+        g.setCols(3);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 3; ++c) g.setTextMatrix(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+        g.setCurrentCell(k.currentRow, 2);
+        g.setRangeSelected(k.selected, true);
+        const auto texts = [&g] {
+            QStringList t;
+            for (const QModelIndex& i : g.selectionModel()->selectedIndexes()) t << g.TextMatrix(i.row(), i.column());
+            t.sort();
+            return t;
+        };
+        const QStringList before = texts();
+        g.moveRowToEnd(k.turned);
+        EXPECT_EQ(g.TextMatrix(g.currentRow(), g.currentColumn()), QStringLiteral("r%1c2").arg(k.currentRow));
+        EXPECT_EQ(texts(), before);
+    }
+}
+
 // A shown grid with more cells than fit, for mouse, key and scroll tests.
 class ShownGrid : public ::testing::Test {
 protected:

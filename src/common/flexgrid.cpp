@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
+#include <QTextLayout>
 #include <QPainter>
 #include <QApplication>
 #include <QWheelEvent>
@@ -34,25 +35,54 @@ void setOwnTwips(std::vector<int>& sizes, int i, int twips) {
     sizes[static_cast<std::size_t>(i)] = twips >= 0 ? twips : -1;
 }
 
-// A cell. A colour of its own (other than the button face) is told to a
-// screen reader: always as the cell's description, and as its name while the
-// cell shows no text, so a name never hides a value.
+}  // namespace
+
+// A cell's place in the grid. What it shows (text and colour) lives in the
+// grid's rows, which turn without moving the cells (see moveRowToEnd); the
+// place itself knows whether it is fixed. A colour of its own (other than the
+// button face) is told to a screen reader: always as the cell's description,
+// and as its name while the cell shows no text, so a name never hides a value.
 class FlexCell : public QTableWidgetItem {
 public:
-    using QTableWidgetItem::QTableWidgetItem;
+    FlexCell(FlexGrid* grid, int r, int c) : m_grid(grid), m_row(r), m_col(c) { setFlags(grid->cellFlags(r, c)); }
     QTableWidgetItem* clone() const override { return new FlexCell(*this); }
+
     QVariant data(int role) const override {
-        if (role == Qt::AccessibleDescriptionRole || role == Qt::AccessibleTextRole) {
-            const QVariant own = QTableWidgetItem::data(kVbColorRole);
-            if (own.isValid() && own.toUInt() != VbButtonFace &&
-                (role == Qt::AccessibleDescriptionRole || text().isEmpty()))
-                return VbColorText(own.toUInt());
+        const FlexGrid::CellContent* own = m_grid->contentAt(m_row, m_col);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return own && !own->text.isNull() ? QVariant(own->text) : QVariant();
+        case kVbColorRole:
+            return own && own->color ? QVariant::fromValue<uint>(*own->color) : QVariant();
+        case Qt::BackgroundRole:
+            if (own && own->color) return QBrush(VbToQColor(*own->color));
+            if (m_grid->isFixedCell(m_row, m_col)) return QBrush(VbToQColor(VbButtonFace));
+            return QVariant();
+        case Qt::AccessibleDescriptionRole:
+        case Qt::AccessibleTextRole:
+            if (own && own->color && *own->color != VbButtonFace &&
+                (role == Qt::AccessibleDescriptionRole || own->text.isEmpty()))
+                return VbColorText(*own->color);
+            break;
+        default:
+            break;
         }
         return QTableWidgetItem::data(role);
     }
-};
 
-}  // namespace
+    void setData(int role, const QVariant& value) override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_grid->setTextMatrix(m_row, m_col, value.toString());
+        else
+            QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    FlexGrid* m_grid;
+    int m_row;
+    int m_col;
+};
 
 // A section of the hidden headers. Screen readers ask a table for its column
 // and row headers; these answer with what the heading cells show instead of
@@ -86,31 +116,75 @@ protected:
         opt->displayAlignment = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
 
+    // The style draws the cell's panel and focus frame; the text is laid out
+    // once, here, and drawn from that layout: the style's own item drawing
+    // lays a text out several times, and a full log redraws every cell it
+    // shows after each scan.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        // A reading is worth more whole and a little smaller than cut off.
-        const int room = opt.rect.width() - 6;
-        const int need = opt.fontMetrics.horizontalAdvance(opt.text);
-        if (room > 0 && need > room && opt.font.pointSizeF() > 0) {
-            const double base = opt.font.pointSizeF();
-            opt.font.setPointSizeF(std::max(base * room / need, base * 0.6));
-            opt.fontMetrics = QFontMetrics(opt.font);
-        }
         // A cell's own colour stays in sight when the cell is selected; a frame
         // in the selection colour marks it instead.
         const bool framed = (opt.state & QStyle::State_Selected) && index.data(kVbColorRole).isValid();
         if (framed) opt.state &= ~QStyle::State_Selected;
         const QWidget* w = opt.widget;
         QStyle* style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        if (!opt.text.isEmpty()) drawText(painter, opt, style);
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = opt.palette.color(colorGroup(opt), (opt.state & QStyle::State_Selected)
+                                                                           ? QPalette::Highlight
+                                                                           : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, w);
+        }
         if (framed) {
-            painter->save();
             painter->setPen(QPen(opt.palette.brush(QPalette::Highlight), 2));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
-            painter->restore();
         }
+        painter->restore();
+    }
+
+private:
+    static QPalette::ColorGroup colorGroup(const QStyleOptionViewItem& opt) {
+        if (!(opt.state & QStyle::State_Enabled)) return QPalette::Disabled;
+        return (opt.state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+    }
+
+    static void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption how(Qt::AlignLeft);
+        how.setWrapMode(QTextOption::NoWrap);
+        QTextLayout layout(opt.text, opt.font);
+        layout.setTextOption(how);
+        auto lay = [&layout] {
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            return line;
+        };
+        QTextLine line = lay();
+        // A reading is worth more whole and a little smaller than cut off.
+        const double need = line.naturalTextWidth();
+        if (room.width() > 0 && need > room.width() && opt.font.pointSizeF() > 0) {
+            QFont smaller = opt.font;
+            const double base = smaller.pointSizeF();
+            smaller.setPointSizeF(std::max(base * room.width() / need, base * 0.6));
+            layout.setFont(smaller);
+            line = lay();
+        }
+        const double width = line.naturalTextWidth();
+        const double x = (opt.displayAlignment & Qt::AlignRight) ? room.right() + 1 - width : room.left();
+        const double y = room.top() + (room.height() - line.height()) / 2;
+        painter->setPen(opt.palette.color(colorGroup(opt), (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                               : QPalette::Text));
+        layout.draw(painter, QPointF(x, y));
     }
 
 private:
@@ -128,6 +202,14 @@ public:
     void scrollTo(const QModelIndex&, ScrollHint = EnsureVisible) override {}
 
 protected:
+    // A frozen view shows fixed cells only; changes below and beside them
+    // are the grid's to draw.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override {
+        if (topLeft.row() >= m_grid->m_fixedRows && topLeft.column() >= m_grid->m_fixedCols) return;
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+    }
+
     void mousePressEvent(QMouseEvent* e) override {
         m_grid->fixedCellPressed(indexAt(e->position().toPoint()));
         e->accept();
@@ -192,6 +274,8 @@ FlexGrid::~FlexGrid() {
     delete m_frozenCorner;
     delete m_frozenLeft;
     delete m_frozenTop;
+    // The cells read this grid's rows; they go while those still exist.
+    clearContents();
 }
 
 // ---- size ----
@@ -207,11 +291,12 @@ void FlexGrid::setRows(int n) {
     if (n == old) return;
     if (n < old - 1) cutRowsByReset(n);
     else setRowCount(n);
+    m_rows.resize(static_cast<std::size_t>(n));
     m_rowTwips.resize(static_cast<std::size_t>(n), -1);
     if (m_fixedRows > n) m_fixedRows = n;
     if (n > old) {
         for (int r = old; r < n; ++r) setVerticalHeaderItem(r, new FlexHeading(this, Qt::Vertical, r));
-        restyle(old, n, 0, columnCount());
+        addCells(old, n, 0, columnCount());
     } else {
         for (auto it = m_mergeRows.begin(); it != m_mergeRows.end();)
             it = *it >= n ? m_mergeRows.erase(it) : std::next(it);
@@ -225,13 +310,16 @@ void FlexGrid::setCols(int n) {
     const int old = columnCount();
     if (n == old) return;
     setColumnCount(n);
+    if (n < old)
+        for (std::vector<CellContent>& row : m_rows)
+            if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
     m_colTwips.resize(static_cast<std::size_t>(n), -1);
     if (m_fixedCols > n) m_fixedCols = n;
     for (auto it = m_leftCols.begin(); it != m_leftCols.end();)
         it = *it >= n ? m_leftCols.erase(it) : std::next(it);
     if (n > old) {
         for (int c = old; c < n; ++c) setHorizontalHeaderItem(c, new FlexHeading(this, Qt::Horizontal, c));
-        restyle(0, rowCount(), old, n);
+        addCells(0, rowCount(), old, n);
     }
     updateAllSpans();
     updateFrozenViews();
@@ -282,40 +370,44 @@ void FlexGrid::setFixedCols(int n) {
 
 // ---- cells ----
 
-void FlexGrid::styleItem(QTableWidgetItem* it, int r, int c) const {
-    const bool fixed = isFixedCell(r, c);
-    const Qt::ItemFlags flags = fixed ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (it->flags() != flags) it->setFlags(flags);
-    const QVariant own = it->data(kVbColorRole);
-    if (own.isValid())
-        it->setData(Qt::BackgroundRole, QBrush(VbToQColor(own.toUInt())));
-    else if (fixed)
-        it->setData(Qt::BackgroundRole, QBrush(VbToQColor(VbButtonFace)));
-    else if (it->data(Qt::BackgroundRole).isValid())
-        it->setData(Qt::BackgroundRole, QVariant());
-}
-
-QTableWidgetItem* FlexGrid::cellItem(int r, int c) {
-    QTableWidgetItem* it = item(r, c);
-    if (!it) {
-        it = new FlexCell;
-        styleItem(it, r, c);
-        setItem(r, c, it);
+// Every place of the grid has its cell, made here in one go: the views hear
+// of the new rows or columns once, not of every cell.
+void FlexGrid::addCells(int r0, int r1, int c0, int c1) {
+    if (r0 >= r1 || c0 >= c1) return;
+    {
+        const QSignalBlocker quiet(model());
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) setItem(r, c, new FlexCell(this, r, c));
     }
-    return it;
+    emit model()->dataChanged(model()->index(r0, c0), model()->index(r1 - 1, c1 - 1));
 }
 
-// Fixed cells always have an item, so that they are drawn and flagged as
-// such; other cells get one when they get a text or a colour.
+Qt::ItemFlags FlexGrid::cellFlags(int r, int c) const {
+    return isFixedCell(r, c) ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
+// Cells that changed between fixed and not.
 void FlexGrid::restyle(int r0, int r1, int c0, int c1) {
-    for (int r = r0; r < r1; ++r) {
-        for (int c = c0; c < c1; ++c) {
-            if (QTableWidgetItem* it = item(r, c))
-                styleItem(it, r, c);
-            else if (isFixedCell(r, c))
-                cellItem(r, c);
-        }
-    }
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
+            if (QTableWidgetItem* it = item(r, c)) it->setFlags(cellFlags(r, c));
+}
+
+const FlexGrid::CellContent* FlexGrid::contentAt(int r, int c) const {
+    if (r < 0 || c < 0 || static_cast<std::size_t>(r) >= m_rows.size()) return nullptr;
+    const std::vector<CellContent>& row = m_rows[static_cast<std::size_t>(r)];
+    return static_cast<std::size_t>(c) < row.size() ? &row[static_cast<std::size_t>(c)] : nullptr;
+}
+
+FlexGrid::CellContent& FlexGrid::contentFor(int r, int c) {
+    std::vector<CellContent>& row = m_rows[static_cast<std::size_t>(r)];
+    if (static_cast<std::size_t>(c) >= row.size()) row.resize(static_cast<std::size_t>(columnCount()));
+    return row[static_cast<std::size_t>(c)];
+}
+
+void FlexGrid::cellChanged(int r, int c) {
+    const QModelIndex at = model()->index(r, c);
+    emit model()->dataChanged(at, at);
 }
 
 // The heading row nearest the data names a column; the first column names a row.
@@ -326,21 +418,16 @@ QString FlexGrid::headingText(Qt::Orientation o, int section) const {
 
 QString FlexGrid::TextMatrix(int r, int c) const {
     if (!inRange(r, c)) return QString();
-    const QTableWidgetItem* it = item(r, c);
-    return it ? it->text() : QString();
+    const CellContent* own = contentAt(r, c);
+    return own ? own->text : QString();
 }
 
 void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
     if (!inRange(r, c)) return;
-    if (QTableWidgetItem* it = item(r, c)) {
-        if (it->text() == text) return;
-        it->setText(text);
-    } else {
-        if (text.isEmpty()) return;
-        auto* fresh = new FlexCell(text);
-        styleItem(fresh, r, c);
-        setItem(r, c, fresh);
-    }
+    const CellContent* own = contentAt(r, c);
+    if (own ? own->text == text : text.isEmpty()) return;
+    contentFor(r, c).text = text;
+    cellChanged(r, c);
     if (rowMerges(r)) updateRowSpans(r);
 }
 
@@ -370,17 +457,14 @@ void FlexGrid::setRowHeight(int r, int twips) {
 
 void FlexGrid::setCellBackColor(int r, int c, std::uint32_t vbColor) {
     if (!inRange(r, c)) return;
-    QTableWidgetItem* it = cellItem(r, c);
-    it->setData(kVbColorRole, QVariant::fromValue<uint>(vbColor));
-    styleItem(it, r, c);
+    contentFor(r, c).color = vbColor;
+    cellChanged(r, c);
 }
 
 std::uint32_t FlexGrid::CellBackColor(int r, int c) const {
     if (!inRange(r, c)) return 0;
-    if (const QTableWidgetItem* it = item(r, c)) {
-        const QVariant own = it->data(kVbColorRole);
-        if (own.isValid()) return own.toUInt();
-    }
+    const CellContent* own = contentAt(r, c);
+    if (own && own->color) return *own->color;
     return isFixedCell(r, c) ? VbButtonFace : VbRGB(255, 255, 255);
 }
 
@@ -393,18 +477,9 @@ void FlexGrid::setColAlignmentLeft(int c) {
 }
 
 void FlexGrid::Clear() {
-    const int rows = rowCount(), cols = columnCount();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            QTableWidgetItem* it = item(r, c);
-            if (!it) continue;
-            if (!it->text().isEmpty()) it->setText(QString());
-            if (it->data(kVbColorRole).isValid()) {
-                it->setData(kVbColorRole, QVariant());
-                styleItem(it, r, c);
-            }
-        }
-    }
+    for (std::vector<CellContent>& row : m_rows) row.clear();
+    if (rowCount() > 0 && columnCount() > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
     updateAllSpans();
 }
 
@@ -464,23 +539,18 @@ void FlexGrid::updateAllSpans() {
     for (int r : m_mergeRows) updateRowSpans(r);
 }
 
-// The cells move up in place: removing and inserting a row would move the
-// persistent index of every cell below it one at a time (see cutRowsByReset).
-// The views hear of the move once, not twice per cell.
+// The rows turn under the cells: removing and inserting a row would move the
+// persistent index of every cell below it one at a time (see cutRowsByReset)
+// and lay the views out again. The views hear of the turn once; the current
+// cell and the selection are moved with their rows.
 void FlexGrid::moveRowToEnd(int r) {
     const int rows = rowCount(), cols = columnCount();
     if (r < 0 || r >= rows - 1) return;
-    {
-        const QSignalBlocker quiet(model());
-        QList<QTableWidgetItem*> taken(cols);
-        for (int c = 0; c < cols; ++c) taken[c] = takeItem(r, c);
-        for (int k = r; k + 1 < rows; ++k)
-            for (int c = 0; c < cols; ++c)
-                if (QTableWidgetItem* it = takeItem(k + 1, c)) setItem(k, c, it);
-        for (int c = 0; c < cols; ++c)
-            if (taken[c]) setItem(rows - 1, c, taken[c]);
-    }
-    emit model()->dataChanged(model()->index(r, 0), model()->index(rows - 1, cols - 1));
+    m_rows.resize(static_cast<std::size_t>(rows));
+    std::rotate(m_rows.begin() + r, m_rows.begin() + r + 1, m_rows.end());
+    if (cols > 0) emit model()->dataChanged(model()->index(r, 0), model()->index(rows - 1, cols - 1));
+    followTurn(r);
+
     m_rowTwips.resize(static_cast<std::size_t>(rows), -1);
     std::rotate(m_rowTwips.begin() + r, m_rowTwips.begin() + r + 1, m_rowTwips.end());
     for (int k = r; k < rows; ++k) {
@@ -492,11 +562,37 @@ void FlexGrid::moveRowToEnd(int r) {
     QSet<int> merged;
     for (int m : std::as_const(m_mergeRows)) merged.insert(m == r ? rows - 1 : (m > r ? m - 1 : m));
     m_mergeRows = merged;
-
-    // Rows that changed between fixed and not need their look redone.
-    if (r < m_fixedRows) restyle(r, rows, 0, cols);
-    else restyle(rows - 1, rows, 0, cols);
     updateAllSpans();
+}
+
+// After row r went to the end: the selected cells and the current cell are
+// where their rows are now, so the highlight and a screen reader's focus stay
+// on the same scan. The view does not scroll for it.
+void FlexGrid::followTurn(int r) {
+    const int last = rowCount() - 1;
+    QItemSelectionModel* sm = selectionModel();
+    const QItemSelection before = sm->selection();
+    if (!before.isEmpty()) {
+        QItemSelection after;
+        const auto add = [&](int top, int bottom, int left, int right) {
+            after.select(model()->index(top, left), model()->index(bottom, right));
+        };
+        for (const QItemSelectionRange& range : before) {
+            const int top = range.top(), bottom = range.bottom();
+            if (top < r) add(top, std::min(bottom, r - 1), range.left(), range.right());
+            if (top <= r && r <= bottom) add(last, last, range.left(), range.right());
+            if (bottom > r) add(std::max(top, r + 1) - 1, bottom - 1, range.left(), range.right());
+        }
+        sm->select(after, QItemSelectionModel::ClearAndSelect);
+    }
+    const QModelIndex cur = sm->currentIndex();
+    if (cur.isValid() && cur.row() >= r) {
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        sm->setCurrentIndex(model()->index(cur.row() == r ? last : cur.row() - 1, cur.column()),
+                            QItemSelectionModel::NoUpdate);
+        setAutoScroll(scrolls);
+    }
 }
 
 int FlexGrid::WidthTwips() const { return static_cast<int>(TwipsOf(width())); }

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTableWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QTableView;
@@ -62,7 +63,8 @@ public:
     void setMergeCells(bool on);
     void setMergeRow(int r, bool on);
 
-    // Moves row r to the end; the rows after it move up by one.
+    // Moves row r to the end; the rows after it move up by one. The current
+    // cell and the selected cells move with their rows; the view stays.
     void moveRowToEnd(int r);
 
     // The grid's outer size in twips.
@@ -84,14 +86,25 @@ protected:
 private:
     friend class FlexFrozenView;
     friend class FlexHeading;
+    friend class FlexCell;
+
+    // What a cell shows; a row of them per grid row, in the grid's order.
+    struct CellContent {
+        QString text;
+        std::optional<std::uint32_t> color;
+    };
 
     // What a column's or a row's heading cells show (see FlexHeading).
     QString headingText(Qt::Orientation o, int section) const;
     void cutRowsByReset(int n);
 
-    QTableWidgetItem* cellItem(int r, int c);
-    void styleItem(QTableWidgetItem* it, int r, int c) const;
+    void addCells(int r0, int r1, int c0, int c1);
+    Qt::ItemFlags cellFlags(int r, int c) const;  // fixed cells are never selected
     void restyle(int r0, int r1, int c0, int c1);
+    const CellContent* contentAt(int r, int c) const;  // nullptr: never written
+    CellContent& contentFor(int r, int c);
+    void cellChanged(int r, int c);
+    void followTurn(int r);
     void updateRowSpans(int r);
     void updateAllSpans();
     void applySpan(int r, int c, int rowSpan, int colSpan);
@@ -114,6 +127,7 @@ private:
     bool m_mergeCells = false;
     QSet<int> m_mergeRows;
     QSet<int> m_leftCols;
+    std::vector<std::vector<CellContent>> m_rows;
     QHash<int, QList<QPair<int, int>>> m_spans;  // per row: merged runs (first column, length)
     std::vector<int> m_colTwips;  // -1: default width
     std::vector<int> m_rowTwips;  // -1: default height
