@@ -269,7 +269,7 @@ TEST_F(SetDevTest, TheTimerGoesOutOnlyWithinItsRange) {
                  // no number that reads as 0 without being one.
                  {"1E-3", true},   {".5", true},       {"0e-400", true}, {"1d2", false},
                  {"1D-1", false},  {"&H10", false},    {"&O7", false},   {"1e-400", false},
-                 {"1.2.3", false}, {"1e", false}};
+                 {"1.2.3", false}, {"1e", false},      {"+5.00000000E-01", true}};
     Set_Dev& w = Open({0});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

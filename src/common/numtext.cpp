@@ -154,7 +154,7 @@ std::optional<double> StrictNumber(const QString& text) {
 
 std::optional<double> PlainDecimal(const QString& text) {
     static const QRegularExpression form(
-        QRegularExpression::anchoredPattern(QStringLiteral(" *(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[Ee][+-]?[0-9]+)? *")));
+        QRegularExpression::anchoredPattern(QStringLiteral(" *[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[Ee][+-]?[0-9]+)? *")));
     if (!form.match(text).hasMatch()) return std::nullopt;
     const std::optional<double> v = StrictNumber(text);
     if (!v) return std::nullopt;

@@ -472,7 +472,7 @@ void Set_Dev::Command1_Click() {
             // sent: the operator is told, and the readback then shows the
             // instrument's own timer.
             const auto timer = PlainDecimal(TimerText[d]);
-            const bool timerSent = timer && *timer < 9999.999;
+            const bool timerSent = timer && *timer >= 0 && *timer < 9999.999;
             if (timerSent) {
                 ScanTimer[d] = TimerText[d];
                 out.Send(QStringLiteral("ROUTe:SCAN:TIMER ") + TimerText[d]);
