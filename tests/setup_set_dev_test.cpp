@@ -450,7 +450,7 @@ TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
         std::vector<const char*> typed;  // one edit each, in order
         const char* code;  // what the combo shows; nullptr: the last text, refused, which sets nothing
         const char* sent;  // the channel's function command
-        bool keyed = false;
+        bool keyed = false;  // keyed letter by letter into the focused combo, each edit ended by Tab
         const char* pick = nullptr;     // set for the partner before the channel is typed
         const char* partner = nullptr;  // the partner's code afterwards, where it is not the one
                                         // it held, its pick or NONE below a four-wire code
