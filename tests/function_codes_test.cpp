@@ -179,6 +179,12 @@ const TypedCase kTypedCases[] = {
     {"DCV\n", nullptr, nullptr},
     {"DCV;*RST", nullptr, nullptr},
     {"4W, TEMP", nullptr, nullptr},
+    // letter case is that of ASCII letters only: no look-alikes
+    {"RE\u017F", nullptr, nullptr},  // the long s
+    {"FRE\u017F", nullptr, nullptr},
+    {"fre\u017Fistance", nullptr, nullptr},
+    {"\uFF24\uFF23\uFF36", nullptr, nullptr},  // fullwidth DCV
+    {"\u0410\u0421V", nullptr, nullptr},        // Cyrillic A and C
 };
 
 class TypedFunctionCodeTable : public ::testing::TestWithParam<TypedCase> {};

@@ -264,7 +264,12 @@ TEST_F(SetDevTest, TheTimerGoesOutOnlyWithinItsRange) {
         bool sent;
     } cases[] = {{"0", true},      {"9999.998", true}, {" 2.5 ", true}, {"9999.999", false},
                  {"-1", false},    {"abc", false},     {"", false},     {"1;*RST", false},
-                 {"99999", false}, {"nan", false},     {"0x10", false}, {"1,5", false}};
+                 {"99999", false}, {"nan", false},     {"0x10", false}, {"1,5", false},
+                 // Only a plain decimal number goes out: no D exponent, no &H or &O,
+                 // no number that reads as 0 without being one.
+                 {"1E-3", true},   {".5", true},       {"0e-400", true}, {"1d2", false},
+                 {"1D-1", false},  {"&H10", false},    {"&O7", false},   {"1e-400", false},
+                 {"1.2.3", false}, {"1e", false},      {"+5.00000000E-01", true}};
     Set_Dev& w = Open({0});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -416,12 +421,23 @@ void ExpectMeterReading(const QString& stored, const QString& code, int k, doubl
     else EXPECT_NEAR(v, 23, 0.5);  // TEMP, 4W,TEMP, TCOUPL
 }
 
+// Keys a text into a focused widget, one key per character, as a keyboard
+// sends it (QTest's own keyClicks knows Latin-1 characters only).
+void KeyIn(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) QTest::keyClick(w, ch.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 // A function typed into a channel's combo, on both card sizes, followed from
 // the window through SET (the meter's transcript and the message) to the
 // labels and one recorded row. The card: every channel two-wire, except the
 // sense partner of channel 1, an AC current channel with a 10 ohm shunt;
 // channel 2 has a 10 ohm shunt stored too. "upper" is a channel of the upper
-// half, where no four-wire code is offered.
+// half, where no four-wire code is offered; "partner" is the channel half a
+// card above a lower one. Each text is one edit, set whole by the program or
+// keyed letter by letter and ended with Tab, as the operator types it.
 class TypedFunction : public SetDevTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
@@ -431,53 +447,75 @@ TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
     const int partner1 = 1 + half;
     const struct {
         int channel;  // 0: the upper-half channel
-        const char* typed;
-        const char* code;  // what the combo shows; nullptr: refused, nothing changes
+        std::vector<const char*> typed;  // one edit each, in order
+        const char* code;  // what the combo shows; nullptr: the last text, refused, which sets nothing
         const char* sent;  // the channel's function command
-        bool letters = false;  // typed letter by letter, each text a change of its own
+        bool keyed = false;  // keyed letter by letter into the focused combo, each edit ended by Tab
+        const char* pick = nullptr;     // set for the partner before the channel is typed
+        const char* partner = nullptr;  // the partner's code afterwards, where it is not the one
+                                        // it held, its pick or NONE below a four-wire code
+        bool held = false;  // the partner gets no command although the last text names no four-wire code
     } cases[] = {
-        {1, "dcv", "DCV", "\"VOLT\""},
-        {1, "4w,temp", "4W,TEMP", "\"TEMP\""},
-        {1, "FRES", "4W", "\"FRES\""},
-        {1, "FRESistance", "4W", "\"FRES\""},
-        {2, "fresistance", "4W", "\"FRES\""},  // the partner was two-wire: no false "Not taken"
-        {1, "RES", "2W", "\"RES\""},
-        {1, "VOLT:AC", "ACV", "\"VOLT:AC\""},
-        {1, "voltage:ac", "ACV", "\"VOLT:AC\""},
-        {1, "VOLTage:DC", "DCV", "\"VOLT\""},
-        {1, "TCO", "TCOUPL", "\"TCO\""},
-        {1, "TCOuple", "TCOUPL", "\"TCO\""},
-        {1, "PER", "PERIOD", "\"PERIOD\""},
-        {1, "PERiod", "PERIOD", "\"PERIOD\""},
-        {1, "FREQuency", "FREQ", "\"FREQ\""},
-        {1, "TEMPerature", "TEMP", "\"TEMP\""},
-        {1, "none", "NONE", "\"NONE\""},
-        {0, "RES", "2W", "\"RES\""},
-        {0, "tco", "TCOUPL", "\"TCO\""},
-        {1, "FRESistance", "4W", "\"FRES\"", true},
-        {1, "4W?", nullptr, nullptr},
-        {1, "4W?", nullptr, nullptr, true},  // locks the partner at "4W", then names nothing
-        {1, "4WIRE", nullptr, nullptr, true},
-        {1, "VOLTS", nullptr, nullptr},
-        {1, "TEMPX", nullptr, nullptr},
-        {1, "VOLT AC", nullptr, nullptr},
-        {1, "DCV;*RST", nullptr, nullptr},
-        {1, "\"VOLT\"", nullptr, nullptr},
-        {1, " DCV", nullptr, nullptr},
-        {1, "", nullptr, nullptr},
-        {2, "ACIX", nullptr, nullptr},  // a stored shunt makes no current of it
-        {0, "FRES", nullptr, nullptr},
-        {0, "4w", nullptr, nullptr},
-        {0, "4W,TEMP", nullptr, nullptr},
+        {1, {"dcv"}, "DCV", "\"VOLT\""},
+        {1, {"4w,temp"}, "4W,TEMP", "\"TEMP\""},
+        {1, {"FRES"}, "4W", "\"FRES\""},
+        {1, {"FRESistance"}, "4W", "\"FRES\""},
+        {2, {"fresistance"}, "4W", "\"FRES\""},  // the partner was two-wire: no false "Not taken"
+        {1, {"RES"}, "2W", "\"RES\""},
+        {1, {"VOLT:AC"}, "ACV", "\"VOLT:AC\""},
+        {1, {"voltage:ac"}, "ACV", "\"VOLT:AC\""},
+        {1, {"VOLTage:DC"}, "DCV", "\"VOLT\""},
+        {1, {"TCO"}, "TCOUPL", "\"TCO\""},
+        {1, {"TCOuple"}, "TCOUPL", "\"TCO\""},
+        {1, {"PER"}, "PERIOD", "\"PERIOD\""},
+        {1, {"PERiod"}, "PERIOD", "\"PERIOD\""},
+        {1, {"FREQuency"}, "FREQ", "\"FREQ\""},
+        {1, {"TEMPerature"}, "TEMP", "\"TEMP\""},
+        {1, {"none"}, "NONE", "\"NONE\""},
+        {0, {"RES"}, "2W", "\"RES\""},
+        {0, {"tco"}, "TCOUPL", "\"TCO\""},
+        {1, {"FRESistance"}, "4W", "\"FRES\"", true},
+        {1, {"4W?"}, nullptr, nullptr},
+        {1, {"VOLTS"}, nullptr, nullptr},
+        {1, {"TEMPX"}, nullptr, nullptr},
+        {1, {"VOLT AC"}, nullptr, nullptr},
+        {1, {"DCV;*RST"}, nullptr, nullptr},
+        {1, {"\"VOLT\""}, nullptr, nullptr},
+        {1, {" DCV"}, nullptr, nullptr},
+        {1, {""}, nullptr, nullptr},
+        {2, {"ACIX"}, nullptr, nullptr},  // a stored shunt makes no current of it
+        {0, {"FRES"}, nullptr, nullptr},
+        {0, {"4w"}, nullptr, nullptr},
+        {0, {"4W,TEMP"}, nullptr, nullptr},
+        // Only ASCII letters name a code: no look-alike long s, no Cyrillic A and C.
+        {1, {"RE\u017F"}, nullptr, nullptr},
+        {1, {"FRE\u017F"}, nullptr, nullptr},
+        {1, {"FRE\u017Fistance"}, nullptr, nullptr, true},
+        {1, {"\u0410\u0421V"}, nullptr, nullptr},
+        // A refused lower text leaves its partner's own edit to go out.
+        {1, {"XYZ"}, nullptr, nullptr, false, "FREQ"},
+        {3, {"RESIST"}, nullptr, nullptr, false, "per", "PERIOD"},
+        // Keyed through a four-wire code: the partner's pick stays.
+        {1, {"4W?"}, nullptr, nullptr, true, "2W"},
+        {2, {"4WIRE", "DCV"}, "DCV", "\"VOLT\"", true, "FREQ"},
+        {3, {"FRESX", "RES"}, "2W", "\"RES\"", true},
+        // A four-wire code the channel really took: its partner stays the sense
+        // pair while a later text is refused, and NONE once another code frees it.
+        {1, {"4W", "XYZ"}, nullptr, nullptr, false, nullptr, nullptr, true},
+        {2, {"FRES", "DCV"}, "DCV", "\"VOLT\"", true, nullptr, "NONE"},
     };
     InstallInstruments({card});
     Set_Dev& w = Open({0});
+    w.show();
+    QApplication::setActiveWindow(&w);
     DeviceDatabase[0] = QStringLiteral("Record1");
     SetCount(true, "1");
     SetInterval(true, QTime(0, 0, 1));
     for (const auto& c : cases) {
         const int k = c.channel ? c.channel : upper;
-        SCOPED_TRACE("\"" + std::string(c.typed) + "\" on channel " + std::to_string(k) + " of " + std::to_string(card));
+        const int p = k + half;  // beyond the card for the upper channel
+        SCOPED_TRACE("\"" + QStringList(c.typed.begin(), c.typed.end()).join("\", \"").toStdString() + "\" on channel " +
+                     std::to_string(k) + " of " + std::to_string(card) + (c.keyed ? ", keyed" : ""));
         // The card as it stood before the operator typed.
         for (int j = 1; j <= card; ++j) instruments[0]->setFunction(j, "RES");
         instruments[0]->setFunction(partner1, "VOLT:AC");
@@ -488,20 +526,41 @@ TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
         std::vector<QString> codes(card + 1, QStringLiteral("2W"));
         codes[partner1] = "ACI";
 
-        const QString typed = c.typed;
-        for (qsizetype n = c.letters ? 1 : typed.size(); n <= typed.size(); ++n) w.ch[k - 1]->setText(typed.left(n));
-        EXPECT_EQ(w.ch[k - 1]->Text(), c.code ? c.code : c.typed);
+        if (c.pick) w.ch[p - 1]->setText(c.pick);
+        for (const char* text : c.typed) {
+            if (!c.keyed) {
+                w.ch[k - 1]->setText(QString::fromUtf8(text));
+                continue;
+            }
+            QApplication::setActiveWindow(&w);
+            QLineEdit* edit = w.ch[k - 1]->lineEdit();
+            edit->setFocus();
+            ASSERT_TRUE(edit->hasFocus());
+            edit->selectAll();
+            const QString before = w.ChannelFunctionEdit[0][k - 1];
+            const QString partnerBefore = p <= card ? w.ch[p - 1]->Text() : QString();
+            KeyIn(w.ch[k - 1], QString::fromUtf8(text));
+            // Each key decides nothing: neither the code nor the partner moves.
+            EXPECT_EQ(w.ChannelFunctionEdit[0][k - 1], before);
+            if (p <= card) EXPECT_EQ(w.ch[p - 1]->Text(), partnerBefore);
+            QTest::keyClick(w.ch[k - 1], Qt::Key_Tab);
+        }
+        const QString last = QString::fromUtf8(c.typed.back());
+        EXPECT_EQ(w.ch[k - 1]->Text(), c.code ? QString(c.code) : last);
         if (c.code) codes[k] = c.code;
         const bool fourWire = c.code && QString(c.code).startsWith("4W");
-        if (fourWire) codes[k + half] = "NONE";
-        if (k <= half && !c.letters) EXPECT_EQ(w.ch[k + half - 1]->isEnabled(), !fourWire);
+        const bool held = fourWire || c.held;
+        if (p <= card) {
+            codes[p] = c.partner ? c.partner : fourWire ? "NONE" : c.pick ? c.pick : codes[p];
+            EXPECT_EQ(w.ch[p - 1]->isEnabled(), !held);
+        }
         StartTranscript();
         messages.clear();
         w.Command1->click();
 
         QStringList forChannel, forPartner;
         for (const QString& line : WrittenBefore("TB240001")) {
-            for (auto [n, list] : {std::pair{k, &forChannel}, std::pair{k + half, &forPartner}})
+            for (auto [n, list] : {std::pair{k, &forChannel}, std::pair{p, &forPartner}})
                 if (line.startsWith(QStringLiteral("rout:scan:func %1,").arg(n)) || line.endsWith(QStringLiteral(",@%1").arg(n)))
                     *list << line;
         }
@@ -511,8 +570,11 @@ TEST_P(TypedFunction, IsReadAsTheCodeItNamesOrChangesNothing) {
         } else {
             EXPECT_EQ(forChannel, QStringList());
         }
-        // A four-wire channel's sense pair, and the partner of a refused text, get nothing.
-        if (k <= half && (fourWire || !c.code)) EXPECT_EQ(forPartner, QStringList());
+        // The partner gets its own code, unless it is a four-wire channel's sense pair.
+        if (p <= card) {
+            MapFunctionName(codes[p]);
+            EXPECT_EQ(forPartner, held ? QStringList() : QStringList{QStringLiteral("rout:scan:func %1,%2").arg(p).arg(FuncName)});
+        }
         EXPECT_EQ(messages, QStringList{SetOutcome(c.code ? nullptr : qPrintable(QStringLiteral("TB240001 CH %1").arg(k)), nullptr)});
         EXPECT_EQ(ShuntResistance[0][partner1 - 1], 10);
 
@@ -633,7 +695,7 @@ TEST_F(SetDevTest, AScanTimerTheMeterRefusesIsNamed) {
         const char* notTaken;
     } cases[] = {
         {"0.5", "ROUTe:SCAN:TIMER 0.5", nullptr},
-        {"1d1", "ROUTe:SCAN:TIMER 1d1", "TB240001 Scan Timer"},
+        {"1d1", nullptr, nullptr},
         {" 2.50 ", "ROUTe:SCAN:TIMER  2.50 ", nullptr},
         {"1E1", "ROUTe:SCAN:TIMER 1E1", nullptr},
         {"1e400", nullptr, nullptr},
@@ -666,8 +728,8 @@ TEST_F(SetDevTest, SetNamesEachDeviceWithTheSettingsItDidNotTake) {
     w.TimerText[1] = "1d1";
     w.Command1->click();
     EXPECT_EQ(messages, QStringList{"Not sent, as the text names no function, sensor type or scan timer the instrument "
-                                    "can take: TB240001 Scan Timer, TB240001 CH 4\n\nNot taken, as the instrument "
-                                    "reports another setting: TB240001 CH 3, TB240002 Scan Timer"});
+                                    "can take: TB240001 Scan Timer, TB240001 CH 4, TB240002 Scan Timer\n\nNot taken, "
+                                    "as the instrument reports another setting: TB240001 CH 3"});
     EXPECT_EQ(instruments[1]->scanTimer(), 0.5);
 }
 
@@ -834,7 +896,7 @@ TEST_F(SetDevTest, TheShuntDialogOpensOnlyForTheOperatorsCurrentChoice) {
     w.Combo1_dev->setListIndex(1);
     EXPECT_EQ(w.ch[2]->Text(), "ACI");
     EXPECT_EQ(w.ch[2]->toolTip(), "R=47, I= 0");
-    // Typed letter by letter: the dialog opens at the third letter.
+    // Each text set whole is an edit of its own: D and DC name nothing, DCI opens the dialog.
     w.ch[4]->setText("D");
     w.ch[4]->setText("DC");
     AnswerShunt("3.3", "0");
@@ -847,10 +909,10 @@ TEST_F(SetDevTest, TheShuntDialogOpensOnlyForTheOperatorsCurrentChoice) {
     EXPECT_EQ(w.ch[4]->toolTip(), "");
 }
 
-// Typed by the operator, a function name stays as typed until the edit ends
-// (so that a longer form can be finished), is handled as its code meanwhile,
-// and then shows as the code; a current code's shunt dialog opens once.
-TEST_F(SetDevTest, ATypedNameShowsAsItsCodeOnceTheEditEnds) {
+// Typed by the operator, a function name decides nothing until the edit ends
+// (so that a longer form can be finished); then it is read as its code and
+// shown as it. A current code's shunt dialog opens once, when the edit ends.
+TEST_F(SetDevTest, ATypedNameIsReadAsItsCodeOnceTheEditEnds) {
     InstallInstruments({10});
     Set_Dev& w = Open({0});
     w.show();
@@ -859,12 +921,14 @@ TEST_F(SetDevTest, ATypedNameShowsAsItsCodeOnceTheEditEnds) {
     edit->setFocus();
     ASSERT_TRUE(edit->hasFocus());
     edit->clear();
-    QTest::keyClicks(edit, "FRESistance");
+    QTest::keyClicks(w.ch[0], "FRESistance");
     EXPECT_EQ(w.ch[0]->Text(), "FRESistance");
+    EXPECT_EQ(w.ChannelFunctionEdit[0][0], "DCV");
+    EXPECT_TRUE(w.ch[5]->isEnabled());
+    QTest::keyClick(w.ch[0], Qt::Key_Return);
+    EXPECT_EQ(w.ch[0]->Text(), "4W");
     EXPECT_EQ(w.ChannelFunctionEdit[0][0], "4W");
     EXPECT_FALSE(w.ch[5]->isEnabled());
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(w.ch[0]->Text(), "4W");
 
     QLineEdit* current = w.ch[1]->lineEdit();
     current->setFocus();
@@ -879,12 +943,18 @@ TEST_F(SetDevTest, ATypedNameShowsAsItsCodeOnceTheEditEnds) {
         }
     });
     closer.start(5);
-    QTest::keyClicks(current, "dci");
+    QTest::keyClicks(w.ch[1], "dci");
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(w.ChannelFunctionEdit[0][1], "DCV");
+    QTest::keyClick(w.ch[1], Qt::Key_Tab);
     EXPECT_EQ(dialogs, 1);
-    // The dialog took the focus, which ended the edit.
     EXPECT_EQ(w.ch[1]->Text(), "DCI");
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(w.ChannelFunctionEdit[0][1], "DCI");
     EXPECT_EQ(w.ch[1]->toolTip(), "R=1, I= 0");
+    // The dialog took the focus and gave it back: that ends no edit again.
+    current->setFocus();
+    QTest::keyClick(w.ch[1], Qt::Key_Tab);
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(SetDevTest, TheGridAndCombosFollowTheCardSize) {

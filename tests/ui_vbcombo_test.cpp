@@ -177,4 +177,71 @@ TEST_F(Combo, ArrowKeysChooseEntriesWithClick) {
     EXPECT_EQ(changes.size(), 0);
 }
 
+// The window reading a typed text asks whether a key ran the Change; a text
+// the program sets from inside that Change is no keystroke.
+TEST_F(Combo, ChangeTellsWhetherAKeyRanIt) {
+    fill();
+    QList<bool> typing;
+    QObject::connect(&combo, &VbCombo::Change, [&] {
+        typing << combo.Typing();
+        if (combo.Text() == "NO") combo.setText("NONE");
+    });
+    combo.setFocus();
+    QTest::keyClicks(&combo, "NO");
+    combo.setText("Record1");
+    EXPECT_EQ(typing, (QList<bool>{true, true, false, false}));
+    EXPECT_FALSE(combo.Typing());
+}
+
+// A typed edit ends once: on Return, or when the focus leaves the box for
+// anything but its own list. A pick or a text the program sets ends it
+// without EditEnded, as they run Click or Change themselves.
+TEST_F(Combo, ATypedEditEndsOnceOnReturnOrWhenTheFocusLeaves) {
+    fill();
+    QSignalSpy ends(&combo, &VbCombo::EditEnded);
+    combo.setFocus();
+    QTest::keyClicks(&combo, "Rec");
+    EXPECT_EQ(ends.size(), 0);
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(ends.size(), 1);
+    combo.clearFocus();  // nothing typed since
+    EXPECT_EQ(ends.size(), 1);
+
+    combo.setFocus();
+    QTest::keyClicks(&combo, "o");
+    combo.clearFocus();
+    EXPECT_EQ(ends.size(), 2);
+
+    // The list opened and closed again: the edit goes on until the focus leaves.
+    combo.setFocus();
+    QTest::keyClicks(&combo, "r");
+    combo.showPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo.view()->window()));
+    EXPECT_EQ(ends.size(), 2);
+    combo.hidePopup();
+    combo.setFocus();
+    combo.clearFocus();
+    EXPECT_EQ(ends.size(), 3);
+
+    // A pick from the list.
+    combo.setFocus();
+    QTest::keyClicks(&combo, "x");
+    combo.showPopup();
+    QAbstractItemView* view = combo.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QRect r = view->visualRect(view->model()->index(2, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    EXPECT_EQ(clicks.size(), 1);
+    combo.setFocus();
+    combo.clearFocus();
+    EXPECT_EQ(ends.size(), 3);
+
+    // A text set by the program.
+    combo.setFocus();
+    QTest::keyClicks(&combo, "y");
+    combo.setText("NONE");
+    combo.clearFocus();
+    EXPECT_EQ(ends.size(), 3);
+}
+
 }  // namespace

@@ -77,11 +77,13 @@ const char16_t* lookUp(const QString& text) {
 
 bool IsFunctionCode(const QString& text) { return find(kCodeToScpi, text) != nullptr; }
 
+bool IsAsciiCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
+
 // A typed node against a keyword: its short or its long form, any letter case.
 bool KeywordMatches(QStringView typed, QStringView keyword) {
     qsizetype n = 0;
-    while (n < keyword.size() && keyword[n].isUpper()) ++n;
-    return typed.compare(keyword, Qt::CaseInsensitive) == 0 || typed.compare(keyword.left(n), Qt::CaseInsensitive) == 0;
+    while (n < keyword.size() && IsAsciiCapital(keyword[n].unicode())) ++n;
+    return SameName(typed, keyword) || SameName(typed, keyword.left(n));
 }
 
 bool NameMatches(const QStringList& typed, const TypedName& name) {
@@ -117,12 +119,23 @@ std::optional<QString> TypedFunctionCode(const QString& typed, bool upperHalf) {
         return OfferedCode(code, upperHalf) ? std::optional<QString>(code) : std::nullopt;
     };
     for (const Pair& p : kCodeToScpi)
-        if (typed.compare(QStringView(p.from), Qt::CaseInsensitive) == 0) return offered(QString::fromUtf16(p.from));
+        if (SameName(typed, QStringView(p.from))) return offered(QString::fromUtf16(p.from));
     const QStringList nodes = typed.split(u':');
     for (const TypedName& name : kTypedNames)
         if (NameMatches(nodes, name)) return offered(QString::fromUtf16(name.code));
     return std::nullopt;
 }
+
+bool SameName(QStringView a, QStringView b) {
+    // Qt's own case folding would take look-alikes such as the long s for letters.
+    const auto upper = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - u'a' + u'A') : u;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&upper](QChar x, QChar y) { return upper(x) == upper(y); });
+}
+
+bool UpperHalf(int channels, int c) { return c >= channels / 2; }
 
 bool OfferedCode(const QString& code, bool upperHalf) {
     return IsFunctionCode(code) && !(upperHalf && IsFourWireCode(code));
@@ -136,10 +149,12 @@ bool IsRtdCode(const QString& code) { return code == QLatin1String("TEMP") || co
 
 bool IsThermocoupleCode(const QString& code) { return code == QLatin1String("TCOUPL"); }
 
+bool IsSensePair(const QString (&codes)[kChannels], int channels, int c) {
+    return UpperHalf(channels, c) && IsFourWireCode(codes[c - channels / 2]);
+}
+
 QString EffectiveCode(const QString (&codes)[kChannels], int channels, int c) {
-    const int half = channels / 2;
-    if (c >= half && c - half < kChannels && IsFourWireCode(codes[c - half])) return QStringLiteral("NONE");
-    return codes[c];
+    return IsSensePair(codes, channels, c) ? QStringLiteral("NONE") : codes[c];
 }
 
 bool ChannelScanned(const QString (&codes)[kChannels], int channels, int c) {

@@ -28,14 +28,23 @@ void FillFunctionLists();
 // Whole-text, case-sensitive comparisons; nothing is trimmed.
 void MapFunctionName(const QString& text);
 
+// Four-wire pairing on a card of `channels` channels: a channel of the lower
+// half may hold a four-wire code, and the channel half a card above it is
+// then its sense pair. A channel of the upper half has no sense pair.
+bool UpperHalf(int channels, int c);
+
 // What a typed function text names for a channel, decided where the text
 // enters: one of the codes offered to the channel, in any letter case, or a
 // function name the meter takes (each keyword in its short or long form, any
 // letter case: FRES or FRESistance, VOLT:AC, PERiod) that stands for one
 // offered code, read as the readback reads it. Nothing for any other text.
 // Four-wire codes are offered in the lower half of a card only, where the
-// channel has a sense pair.
+// channel has a sense pair. Letter case is that of ASCII letters only.
 std::optional<QString> TypedFunctionCode(const QString& typed, bool upperHalf);
+
+// Whether two names are the same to the meter: ASCII letters in either case,
+// every other character only as itself.
+bool SameName(QStringView a, QStringView b);
 
 // Whether a channel may be sent this code: one of the codes offered to it.
 bool OfferedCode(const QString& code, bool upperHalf);
@@ -49,6 +58,9 @@ bool IsFourWireCode(const QString& code);
 bool IsRtdCode(const QString& code);
 bool IsThermocoupleCode(const QString& code);
 
+// Whether channel index c of a card of `channels` channels is the sense pair
+// of a four-wire channel, by these codes: it then gets no command.
+bool IsSensePair(const QString (&codes)[kChannels], int channels, int c);
 // The code channel index c of a card of `channels` channels has in effect:
 // the sense partner of a four-wire channel is NONE, whatever code it holds.
 QString EffectiveCode(const QString (&codes)[kChannels], int channels, int c);

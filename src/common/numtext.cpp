@@ -152,6 +152,18 @@ std::optional<double> StrictNumber(const QString& text) {
     return sc.value;
 }
 
+std::optional<double> PlainDecimal(const QString& text) {
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral(" *[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[Ee][+-]?[0-9]+)? *")));
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    const std::optional<double> v = StrictNumber(text);
+    if (!v) return std::nullopt;
+    // Below the smallest double a number reads as 0; only zeros may.
+    static const QRegularExpression nonzeroDigit(QStringLiteral("^[^Ee]*[1-9]"));
+    if (*v == 0 && nonzeroDigit.match(text).hasMatch()) return std::nullopt;
+    return v;
+}
+
 QString GeneralNumberText(double v) {
     if (v == 0.0) return QStringLiteral("0");  // also -0
     char buf[64];

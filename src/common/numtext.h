@@ -19,6 +19,13 @@ double LeadingNumber(const QString& text);
 // anything else in it, or a number beyond the range of a double.
 std::optional<double> StrictNumber(const QString& text);
 
+// The whole text as a plain decimal number, the form an instrument takes
+// and writes: a sign, digits with at most one point and an optional E
+// exponent, blanks around it allowed; no D exponent, no &H or &O. Nothing for
+// any other text, a number beyond the range of a double, or digits other
+// than zero that read as 0 (1E-400).
+std::optional<double> PlainDecimal(const QString& text);
+
 // At most 15 significant digits, no trailing zeros, no leading blank, "0.5"
 // not ".5"; exponent form ("1E-05", "1.5E+15") below 0.0001 and from 1E+15 up.
 QString GeneralNumberText(double v);

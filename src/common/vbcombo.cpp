@@ -1,6 +1,10 @@
 #include "common/vbcombo.h"
 
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 VbCombo::VbCombo(QWidget* parent) : QComboBox(parent) {
@@ -35,6 +39,7 @@ void VbCombo::setQtIndexQuietly(int i) {
 
 void VbCombo::setListIndex(int i) {
     if (i < -1 || i >= count()) return;
+    m_typedEdit = false;
     m_listIndex = i;
     setQtIndexQuietly(i);
     {
@@ -47,6 +52,8 @@ void VbCombo::setListIndex(int i) {
 
 void VbCombo::setText(const QString& s) {
     if (s == Text()) return;
+    m_typedEdit = false;
+    const QScopedValueRollback<bool> fromProgram(m_typing, false);
     const int match = findText(s, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_listIndex = match;
     setQtIndexQuietly(match);
@@ -77,20 +84,44 @@ void VbCombo::Clear() {
     clear();
     lineEdit()->clear();
     m_listIndex = -1;
+    m_typedEdit = false;
 }
+
+bool VbCombo::Typing() const { return m_typing; }
 
 void VbCombo::showEvent(QShowEvent* e) {
     lineEdit()->setAccessibleName(accessibleName());
     QComboBox::showEvent(e);
 }
 
+// The box holds the focus for its text field and passes it the keys.
+void VbCombo::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) endTypedEdit();
+    QComboBox::keyPressEvent(e);
+}
+
+void VbCombo::focusOutEvent(QFocusEvent* e) {
+    // Opening the box's own list goes on with the edit: a pick ends it.
+    if (e->reason() != Qt::PopupFocusReason && !view()->isVisible()) endTypedEdit();
+    QComboBox::focusOutEvent(e);
+}
+
+void VbCombo::endTypedEdit() {
+    if (!m_typedEdit) return;
+    m_typedEdit = false;
+    emit EditEnded();
+}
+
 void VbCombo::onTextEdited() {
     // Typed text chooses no entry, even one that matches.
     m_listIndex = -1;
+    m_typedEdit = true;
+    const QScopedValueRollback<bool> typed(m_typing, true);
     emit Change();
 }
 
 void VbCombo::onActivated(int i) {
+    m_typedEdit = false;
     m_listIndex = i;
     // QComboBox has already written the entry's text into the line edit.
     const QString text = itemText(i);

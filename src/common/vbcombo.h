@@ -6,6 +6,11 @@
 // the operator from the list or by the program through setListIndex, runs
 // Click and not Change.
 //
+// A text the operator types is one edit: Change runs at each keystroke, and
+// EditEnded once the edit is over (Return, or the focus leaving the box for
+// anything but its own list). A pick from the list or a text set by the
+// program ends a typed edit without EditEnded: they run Click or Change.
+//
 // A screen reader calls the box by its text; its text field carries what the
 // box is for, the box's accessible name as it stands when the box shows.
 #include <QComboBox>
@@ -35,17 +40,26 @@ public:
     // Empties the list and the text; runs nothing.
     void Clear();
 
+    // Whether the Change being run comes from the operator's keystroke.
+    bool Typing() const;
+
 signals:
     void Change();
     void Click();
+    void EditEnded();
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void onTextEdited();
     void onActivated(int i);
     void setQtIndexQuietly(int i);
+    void endTypedEdit();
 
     int m_listIndex = -1;
+    bool m_typing = false;     // a keystroke's Change is running
+    bool m_typedEdit = false;  // typed text whose edit has not ended yet
 };

@@ -130,7 +130,7 @@ Set_Dev::Set_Dev() {
         PlaceCombo(ch[i], chLeft_[i], chWidth_[i], i);
         connect(ch[i], &VbCombo::Change, this, [this, i] { ch_Change(i); });
         connect(ch[i], &VbCombo::Click, this, [this, i] { ch_Click(i); });
-        connect(ch[i]->lineEdit(), &QLineEdit::editingFinished, this, [this, i] { ShowTypedCode(i); });
+        connect(ch[i], &VbCombo::EditEnded, this, [this, i] { TakeFunctionText(i); });
         connect(temp[i], &VbCombo::Change, this, [this, i] { temp_Change(i); });
         connect(temp[i], &VbCombo::Click, this, [this, i] { temp_Click(i); });
     }
@@ -280,11 +280,10 @@ void Set_Dev::ResetChannelCombos() {
 void Set_Dev::ShowDeviceSetup() {
     int li = 0, n = 0;
     if (!ShownDevice(li, n)) return;
-    const int half = n / 2;
     for (int j = 0; j < n; ++j) ch[j]->Clear();
     for (int f = 0; f <= 11; ++f)
         for (int j = 0; j < n; ++j)
-            if (OfferedCode(FunctionNames[f], j + 1 > half)) ch[j]->AddItem(FunctionNames[f]);
+            if (OfferedCode(FunctionNames[f], UpperHalf(n, j))) ch[j]->AddItem(FunctionNames[f]);
     for (int j = 0; j < n; ++j) {
         ch[j]->setText(ChannelFunctionEdit[li][j]);
         if (!ShownDevice(li, n)) return;  // a handler below may have changed the selection
@@ -316,35 +315,35 @@ void Set_Dev::temp_Click(int index) { temp_Change(index); }
 
 void Set_Dev::ch_Click(int index) { ch_Change(index); }
 
-void Set_Dev::ShowTypedCode(int index) {
+void Set_Dev::ch_Change(int index) {
     int li = 0, n = 0;
     if (!ShownChannelCombo(index, li, n)) return;
-    const std::optional<QString> code = TypedFunctionCode(ch[index]->Text(), index >= n / 2);
-    if (!code || *code == ch[index]->Text()) return;
-    showingTypedCode_ = true;
-    ch[index]->setText(*code);
-    showingTypedCode_ = false;
+    // A keystroke decides nothing: the text is read once its edit ends.
+    if (ch[index]->Typing()) {
+        FitComboText(ch[index]);
+        return;
+    }
+    TakeFunctionText(index);
 }
 
-void Set_Dev::ch_Change(int index) {
+void Set_Dev::TakeFunctionText(int index) {
     int li = 0, n = 0;
     if (!ShownChannelCombo(index, li, n)) return;
     const std::int16_t s = CurrentDevice;
     const int i = index;
-    const int half = n / 2;
     const double w = ColumnTwips();
 
     // The text is read here, once, as the code it names. A text that names
     // none changes nothing: the channel, its sensor, its partner and its hint
     // stay as they were.
-    const std::optional<QString> code = TypedFunctionCode(ch[i]->Text(), i >= half);
+    const std::optional<QString> code = TypedFunctionCode(ch[i]->Text(), UpperHalf(n, i));
     FunctionRefused[li][i] = !code;
     if (!code) {
         FitComboText(ch[i]);
         return;
     }
-    // The combo shows the code; while the operator types in it, once the edit ends.
-    if (*code != ch[i]->Text() && !ch[i]->lineEdit()->hasFocus()) {
+    // The combo shows the code; setting it runs this handling again.
+    if (*code != ch[i]->Text()) {
         ch[i]->setText(*code);
         return;
     }
@@ -388,22 +387,17 @@ void Set_Dev::ch_Change(int index) {
 
     // Four-wire partners, over the whole shown device, by the lower channels'
     // codes. Locking a partner runs this handling for it; a text already held
-    // runs nothing, so it ends.
-    for (int k = 0; k < half; ++k) {
-        ch[k]->setEnabled(true);
-        if (IsFourWireCode(ChannelFunctionEdit[li][k])) {
-            ch[k + half]->setEnabled(false);
-            ch[k + half]->setText(QStringLiteral("NONE"));
-        } else {
-            ch[k + half]->setEnabled(true);
-        }
+    // runs nothing, so it ends. A partner freed again keeps what it holds.
+    for (int k = 0; k < n; ++k) {
+        const bool sensePair = IsSensePair(ChannelFunctionEdit[li], n, k);
+        ch[k]->setEnabled(!sensePair);
+        if (sensePair) ch[k]->setText(QStringLiteral("NONE"));
     }
 
     FitComboText(ch[i]);
     FitComboText(temp[i]);
 
-    // A typed text shown as its code was handled as it was typed.
-    if (Busy || showingTypedCode_) return;
+    if (Busy) return;
     if (IsCurrentCode(ChannelFunctionEdit[li][i])) {
         ShuntDevice = s;
         ShuntChannel = static_cast<std::int16_t>(i);
@@ -423,7 +417,6 @@ void Set_Dev::ReadDeviceSetup(const std::int16_t& slot) {
     const int li = ListPositionOf(slot);
     if (li < 0) return;
     const int n = ChannelsOf(slot);
-    const int half = n / 2;
 
     ScanTimer[slot] = Ask(QStringLiteral("ROUTe:SCAN:TIMER?"), slot);
     TimerText[slot] = ScanTimer[slot];
@@ -452,7 +445,7 @@ void Set_Dev::ReadDeviceSetup(const std::int16_t& slot) {
                 SensorType[li][c] = Ask(QStringLiteral("TCOuple:TYPE? @") + k, slot);
             }
             // An upper channel reporting four-wire resistance has no sense pair above it.
-            if (c + 1 > half && reported == QLatin1String("4W")) code = QStringLiteral("NONE");
+            if (UpperHalf(n, c) && reported == QLatin1String("4W")) code = QStringLiteral("NONE");
         }
         code = EffectiveCode(ChannelFunction[li], n, c);
         ChannelFunctionEdit[li][c] = code;
@@ -469,17 +462,16 @@ void Set_Dev::Command1_Click() {
             const int li = ListPositionOf(d);
             if (li < 0) continue;
             const int n = ChannelsOf(d);
-            const int half = n / 2;
             DeviceWriter out{d};
             const QString device = SerialNo[li];
             const auto channelEntry = [&device](int c) { return device + QStringLiteral(" CH ") + QString::number(c + 1); };
 
             ScanModeCommand[li] = ScanMode[li] == QLatin1String("SCAN") ? QStringLiteral("SCAN") : QStringLiteral("SCAN:STEP");
 
-            // A text that is no number at all is out of range too: nothing is
-            // sent, the operator is told, and the readback then shows the
+            // A text the meter would not take as a number in range is not
+            // sent: the operator is told, and the readback then shows the
             // instrument's own timer.
-            const auto timer = StrictNumber(TimerText[d]);
+            const auto timer = PlainDecimal(TimerText[d]);
             const bool timerSent = timer && *timer >= 0 && *timer < 9999.999;
             if (timerSent) {
                 ScanTimer[d] = TimerText[d];
@@ -496,17 +488,11 @@ void Set_Dev::Command1_Click() {
             std::array<Sent, kChannels> sent{};
             for (int c = 0; c < n; ++c) {
                 const QString k = QString::number(c + 1);
-                const bool upper = c + 1 > half;
-                if (upper && FunctionRefused[li][c - half]) {
-                    // The lower channel keeps what it had, and so does its sense pair.
-                    if (FunctionRefused[li][c]) notSent << channelEntry(c);
-                    continue;
-                }
-                if (upper && IsFourWireCode(ChannelFunctionEdit[li][c - half])) {
-                    // The sense pair of a four-wire channel gets no command.
-                    ChannelFunction[li][c] = QStringLiteral("NONE");
-                    continue;
-                }
+                const bool upper = UpperHalf(n, c);
+                // The sense pair of a four-wire channel gets no command. Its code
+                // comes from the readback: NONE once the meter holds the four-wire
+                // code, else what it still measures (a current channel stays one).
+                if (IsSensePair(ChannelFunctionEdit[li], n, c)) continue;
                 const QString& code = ChannelFunctionEdit[li][c];
                 const bool rtd = IsRtdCode(code);
                 const bool thermocouple = IsThermocoupleCode(code);
@@ -546,7 +532,7 @@ void Set_Dev::Command1_Click() {
                 // A channel that took a temperature function was asked its sensor type again.
                 // The readback keeps DCI, ACI and 4W,TEMP apart: a code comes back as itself.
                 if (sent[c].function != ChannelFunction[li][c] ||
-                    (!sent[c].sensor.isEmpty() && sent[c].sensor.compare(SensorType[li][c], Qt::CaseInsensitive) != 0))
+                    (!sent[c].sensor.isEmpty() && !SameName(sent[c].sensor, SensorType[li][c])))
                     notTaken << channelEntry(c);
             }
         }

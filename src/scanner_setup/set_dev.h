@@ -51,9 +51,9 @@ public:
     // device slot (timer texts). Each device keeps its own sensor types, so
     // that SET never sends one device's type to another.
     // ChannelFunctionEdit holds codes only: a typed text enters as the code it
-    // names. A text that names none leaves the code as it was and is marked
-    // here, so that SET leaves the channel (and, below a sense pair, its
-    // partner) as they are and says so.
+    // names once its edit ends. A text that names none leaves the code, and
+    // with it the partner, as they were; it is marked here, so that SET leaves
+    // the channel as it is and says so.
     QString ChannelFunctionEdit[kListPositions][kChannels];
     bool FunctionRefused[kListPositions][kChannels] = {};
     QString SensorType[kListPositions][kChannels];
@@ -90,10 +90,8 @@ private:
     // Column width of the grid for the shown device, in twips.
     double ColumnTwips() const;
     void PlaceCombo(VbCombo* combo, double left, double width, int index);
-    // Once the operator's edit of a channel combo ends, it shows the code its text names.
-    void ShowTypedCode(int index);
-    // Set while ShowTypedCode rewrites a text whose change has already been handled.
-    bool showingTypedCode_ = false;
+    // Reads the text of a channel combo whose edit has ended as the code it names.
+    void TakeFunctionText(int index);
 
     // Positions of the combos, kept in twips as the layout computes in them.
     std::array<double, kComboChannels> chLeft_{}, chWidth_{}, tempLeft_{}, tempWidth_{}, comboTop_{};
