@@ -111,17 +111,47 @@ TEST_F(ChannelTable, TheEditorSitsOverTheCellAndStoresEveryKeystroke) {
     EXPECT_EQ(ChannelOffset[1][4], "0abc");
     EXPECT_EQ(w.MSFlexGrid1[1]->TextMatrix(3, 2), "12");  // the cell before keeps its text
 
-    ClickCell(w, 1, 4, 2);
+    ClickCell(w, 1, 4, 2);  // moving the editor ends the edit of the offset
+    EXPECT_EQ(ChannelOffset[1][4], "0");
+    EXPECT_EQ(w.MSFlexGrid1[1]->TextMatrix(5, 3), "0");
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    EXPECT_EQ(ChannelDivision[1][3], "");  // stored unchecked, even empty
+    EXPECT_EQ(ChannelDivision[1][3], "");  // stored at once, even empty
 
     ClickCell(w, 1, 0, 2);  // a heading: nothing moves
     EXPECT_TRUE(e->isVisible());
     EXPECT_EQ(e->geometry(), CellRect(w, 1, 4, 2));
-    ClickCell(w, 1, 6, 0);  // the channel column hides the editor
+    EXPECT_TRUE(messages.isEmpty());
+    ClickCell(w, 1, 6, 0);  // the channel column hides the editor, which ends the edit
     EXPECT_FALSE(e->isVisible());
-    EXPECT_EQ(w.MSFlexGrid1[1]->TextMatrix(4, 2), "");
+    EXPECT_EQ(w.MSFlexGrid1[1]->TextMatrix(4, 2), "1");
+    EXPECT_EQ(ChannelDivision[1][3], "1");
+    EXPECT_EQ(messages, QStringList({"SN1 ,  Ch 4\r\n\r\nDivision : 1"}));
+    EXPECT_EQ(ChannelDivision[1][2], "12");
+}
+
+// An edit still open when the window closes ends with it, whether or not
+// the platform takes the focus from the editor first.
+TEST_F(ChannelTable, ClosingTheWindowEndsAnOpenEdit) {
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "OK");
+        ChannelDivision[0][2] = "1";
+        messages.clear();
+        Form2& w = TwoDevices();
+        ClickCell(w, 0, 3, 2);
+        QLineEdit* e = w.Text1[0];
+        ASSERT_FALSE(e->hasFocus());
+        e->selectAll();
+        QTest::keyClicks(e, "0");
+        ASSERT_EQ(ChannelDivision[0][2], "0");
+        if (closeBox)
+            w.close();
+        else
+            w.Command1->click();
+        EXPECT_FALSE(forms::isLoaded<Form2>());
+        EXPECT_EQ(messages, QStringList({"SN0 ,  Ch 3\r\n\r\nDivision : 1"}));
+        EXPECT_EQ(ChannelDivision[0][2], "1");
+    }
 }
 
 TEST_F(ChannelTable, AnEditorLeftOnOneTabStillWritesToItsOwnCell) {

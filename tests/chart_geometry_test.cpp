@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "live_display/chart_picture.h"
+#include "live_display/chart_scale.h"
 #include "live_display/live_chart.h"
 
 using namespace livechart;
@@ -71,7 +72,7 @@ TEST(ChartGeometry, PointKLiesAtItsStepAndAtItsValueOnTheScale) {
     for (int k = 0; k < 171; ++k) h[k] = std::sin(k / 7.0) * 5 + k % 3;
     for (const Case& c : cases) {
         const double baseY = c.baseDivision * Row;
-        const double yScale = *ChannelYScale(QString::number(c.division), H);
+        const double yScale = ReadChannelScale(QString::number(c.division), "0", Row).yScale;
         const Trace t = TraceSegments(h.data(), 162, baseY, XStep, yScale, c.offset);
         ASSERT_EQ(t.segments.size(), 162u);
         for (int k = 0; k < 162; ++k) {
@@ -93,7 +94,8 @@ TEST(ChartGeometry, PointKLiesAtItsStepAndAtItsValueOnTheScale) {
 TEST(ChartGeometry, DivisionTwoOffsetTenPutsFourteenTwoRowsAboveTheZeroLine) {
     const double baseY = 8 * Row;
     const auto h = History({14});
-    const Trace t = TraceSegments(h.data(), 1, baseY, XStep, *ChannelYScale("2", H), *ChannelOffsetValue("10"));
+    const ChannelScale scale = ReadChannelScale("2", "10", Row);
+    const Trace t = TraceSegments(h.data(), 1, baseY, XStep, scale.yScale, scale.offset);
     EXPECT_NEAR(t.segments[0].y2, baseY - 2 * Row, 0.01);
 }
 
@@ -129,17 +131,40 @@ TEST(ChartGeometry, BoundedStepsKeepThePenInSinglePrecision) {
     EXPECT_TRUE(std::isfinite(t.segments.back().y2));
 }
 
-TEST(ChartGeometry, ChannelsThatCannotBeDrawnHaveNoScale) {
-    EXPECT_FALSE(ChannelYScale("0", H));
-    EXPECT_FALSE(ChannelYScale("-1", H));
-    EXPECT_FALSE(ChannelYScale("abc", H));
-    EXPECT_FALSE(ChannelYScale("", H));
-    EXPECT_FALSE(ChannelYScale("1e-400", H));  // rounds to 0
-    EXPECT_DOUBLE_EQ(*ChannelYScale("2", H), H / 30);
-    EXPECT_DOUBLE_EQ(*ChannelYScale(" 0.5 ", H), H / 7.5);
-    EXPECT_FALSE(ChannelOffsetValue("x1"));
-    EXPECT_FALSE(ChannelOffsetValue(""));
-    EXPECT_DOUBLE_EQ(*ChannelOffsetValue("-2.5"), -2.5);
+// A division and an offset are read by their leading number, as the value of
+// the normal form they are stored in; what cannot be drawn is drawn as the
+// chart settings window replaces it: division 1, offset 0.
+TEST(ChartGeometry, DivisionAndOffsetTextsAreReadAsTheSettingWindowsStoreThem) {
+    struct Case {
+        const char* division;
+        const char* offset;
+        double divisionRead, offsetRead;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"2", "10", 2, 10, false},
+        {" 0.5 ", " -2.50V", 0.5, -2.5, false},
+        {"2abc", "3x", 2, 3, false},            // the leading number, not a strict reading
+        {"&H10", "1,5", 16, 1, false},           // "." is the only decimal point
+        {"1e-300", "0", 1e-300, 0, false},       // tiny, and a row over it still a number
+        {"0.1234567890123456789", "0", 0.123456789012346, 0, false},  // 15 digits, as stored
+        {"0", "abc", 1, 0, true},
+        {"-2", "", 1, 0, true},
+        {"", "-2.5", 1, -2.5, true},
+        {"1e-400", "0", 1, 0, true},             // reads as 0
+        {"1E-306", "0", 1, 0, true},             // a grid row over it is no number
+        {"1e999", "-1e999", 1, 0, true},
+        {"1.7976931348623157e308", "0", 1, 0, true},  // its stored form reads as infinity
+        {"1", "1e306", 1, 0, false},             // the offset's height is no number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.division) + " | " + c.offset);
+        const ChannelScale s = ReadChannelScale(c.division, c.offset, Row);
+        EXPECT_DOUBLE_EQ(s.division, c.divisionRead);
+        EXPECT_DOUBLE_EQ(s.offset, c.offsetRead);
+        EXPECT_EQ(s.divisionReplaced, c.replaced);
+        EXPECT_DOUBLE_EQ(s.yScale, Row / c.divisionRead);
+    }
 }
 
 TEST(ChartGeometry, NotANumberValueLeavesThePenAtItsHeight) {

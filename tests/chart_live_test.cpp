@@ -1,8 +1,17 @@
 // The live chart on the main window: trace reset, redraw, and the zero-line
 // marker with its arrow buttons.
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "app/form1.h"
+#include "app/forms.h"
+#include "common/flexgrid.h"
+#include "common/numtext.h"
+#include "common/tables.h"
+#include "live_display/form2.h"
+#include "live_display/form3.h"
 #include "live_display/chart_picture.h"
 #include "support/program_fixture.h"
 #include "support/record_helpers.h"
@@ -26,6 +35,16 @@ protected:
         return false;
     }
     QRect Whole() { return F().draw_pic->image().rect(); }
+    static void Retype(QLineEdit* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    // A click on column k of CH 1 in the channel table of device 0.
+    static void ClickCell(Form2& w, int k) {
+        FlexGrid* g = w.MSFlexGrid1[0];
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, k)).center());
+    }
 };
 
 TEST_F(ChartLive, ResetTracePutsThePenOnTheZeroLineAtTheLeftEdge) {
@@ -115,21 +134,100 @@ TEST_F(ChartLive, RedrawShiftsHistoryAndDrawsEveryChannelButNone) {
     EXPECT_FALSE(HasColour(QRect(14, 0, 900, 500), f.ColorTable[0]));
 }
 
-TEST_F(ChartLive, ChannelWithoutAUsableScaleIsLeftUndrawn) {
+// A division and an offset typed into the chart settings window or the
+// channel table, or found in the tables as typed: each window stores what the
+// live chart then draws with, tells of a division it had to replace, and the
+// chart draws every channel, never leaving one out.
+TEST_F(ChartLive, ADivisionAndOffsetMeanTheSameInEveryWindowAndOnTheChart) {
+    struct Case {
+        QString division, offset;
+        QString divisionStored, offsetStored;
+        double divisionDrawn, offsetDrawn;
+        bool told;  // the division was replaced by 1, with a message
+    };
+    const Case cases[] = {
+        {"2", "10", "2", "10", 2, 10, false},
+        {" 2.50 ", "-2.50", "2.5", "-2.5", 2.5, -2.5, false},
+        {"2abc", "3x", "2", "3", 2, 3, false},
+        {"&H10", "1,5", "16", "1", 16, 1, false},
+        {"1e-300", "1e-300", "1E-300", "1E-300", 1e-300, 1e-300, false},
+        {"1E-306", "0", "1", "0", 1, 0, true},  // a grid row over it is no number
+        {"0", "abc", "1", "0", 1, 0, true},
+        {"-2", "", "1", "0", 1, 0, true},
+        {"", "7", "1", "7", 1, 7, true},
+        {"1e999", "-1e999", "1", "0", 1, 0, true},
+        {"1", "1e306", "1", "0", 1, 0, false},  // its height on the chart is no number
+    };
+    enum class Way { SetDraw, ChannelTable, AsStored };
     SetUpDevice(0, 0, 10);
     Form1& f = F();
-    f.run().RowCount[0] = 4;
-    ChannelDivision[0][0] = QStringLiteral("0");
-    ChannelDivision[0][1] = QStringLiteral("abc");
-    ChannelOffset[0][2] = QStringLiteral("1,5");
-    ChannelDivision[0][3] = QStringLiteral("-2");
-    for (int c = 0; c < 5; ++c) f.run().ChannelValue[0][c] = QStringLiteral("1");
-    f.RedrawLiveChart();
-    for (int c = 0; c < 4; ++c) {
-        EXPECT_FALSE(HasColour(Whole(), f.ColorTable[c])) << c;
-        EXPECT_EQ(f.chart().ChartHistory[0][c][0], 1) << c;  // the history still follows the scans
+    const std::uint32_t colour = f.ColorTable[0];
+    const QString told = QStringLiteral("SN0 ,  Ch 1\r\n\r\nDivision : 1");
+    for (const Way way : {Way::SetDraw, Way::ChannelTable, Way::AsStored}) {
+        for (const Case& c : cases) {
+            const char* through = way == Way::SetDraw        ? "Set Draw"
+                                  : way == Way::ChannelTable ? "channel table"
+                                                             : "as stored";
+            SCOPED_TRACE(QStringLiteral("%1: \"%2\" \"%3\"").arg(through, c.division, c.offset).toStdString());
+            ChannelDivision[0][0] = QStringLiteral("1");
+            ChannelOffset[0][0] = QStringLiteral("0");
+            messages.clear();
+            if (way == Way::SetDraw) {
+                Form3& w = forms::get<Form3>();
+                Retype(w.division_text, c.division);
+                Retype(w.offset_text, c.offset);
+                w.Command1->click();
+            } else if (way == Way::ChannelTable) {
+                Form2& w = forms::get<Form2>();
+                w.show();
+                w.activateWindow();
+                QLineEdit* e = w.Text1[0];
+                // Each edit ends as the operator ends it: Return, then the window's OK.
+                ClickCell(w, 2);
+                QTest::mouseClick(e, Qt::LeftButton);
+                Retype(e, c.division);
+                QTest::keyClick(e, Qt::Key_Return);
+                EXPECT_EQ(w.MSFlexGrid1[0]->TextMatrix(1, 2), c.divisionStored);
+                ClickCell(w, 3);
+                QTest::mouseClick(e, Qt::LeftButton);
+                Retype(e, c.offset);
+                w.Command1->click();
+            } else {
+                ChannelDivision[0][0] = c.division;
+                ChannelOffset[0][0] = c.offset;
+            }
+            if (way != Way::AsStored) {
+                EXPECT_EQ(ChannelDivision[0][0], c.divisionStored);
+                EXPECT_EQ(ChannelOffset[0][0], c.offsetStored);
+                EXPECT_EQ(messages, c.told ? QStringList{told} : QStringList{});
+            }
+
+            // Three points of the value two divisions above the offset: drawn
+            // two grid rows above the zero line, and nowhere else.
+            const double v = c.offsetDrawn + 2 * c.divisionDrawn;
+            for (int k = 0; k < 3; ++k) f.chart().ChartHistory[0][0][k] = v;
+            f.run().ChannelValue[0][0] = GeneralNumberText(v);
+            f.run().RowCount[0] = 3;
+            f.RedrawLiveChart();
+            const int row = PixelRow(2);
+            EXPECT_TRUE(HasColour(QRect(6, row - 1, 5, 3), colour));
+            EXPECT_FALSE(HasColour(QRect(0, 0, 1000, row - 1), colour));
+            EXPECT_FALSE(HasColour(QRect(0, row + 2, 1000, 1000), colour));
+
+            // Set Draw then shows what was drawn with, and has nothing to
+            // replace; what reached the chart as typed it replaces as drawn.
+            messages.clear();
+            Form3& w = forms::get<Form3>();
+            if (way != Way::AsStored) {
+                EXPECT_EQ(w.division_text->text(), c.divisionStored);
+                EXPECT_EQ(w.offset_text->text(), c.offsetStored);
+            }
+            w.Command1->click();
+            EXPECT_EQ(ChannelDivision[0][0], c.divisionStored);
+            EXPECT_EQ(ChannelOffset[0][0], c.offsetStored);
+            EXPECT_EQ(messages, way == Way::AsStored && c.told ? QStringList{told} : QStringList{});
+        }
     }
-    EXPECT_TRUE(HasColour(Whole(), f.ColorTable[4]));
 }
 
 TEST_F(ChartLive, OverloadIsDrawnOffTheTopWithoutTrouble) {

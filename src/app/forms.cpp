@@ -66,8 +66,14 @@ void RegisterWindows() {
     if (registered) return;
     registered = true;
     Register<Connect>([](Connect& w) { w.deviceLists = &g_deviceLists; });
-    Register<Form2>([](Form2& w) { w.connectedDevices = &g_deviceLists; });
-    Register<Form3>([](Form3& w) { w.connectedDevices = &g_deviceLists; });
+    Register<Form2>([](Form2& w) {
+        w.connectedDevices = &g_deviceLists;
+        w.liveChart = &main().chart();
+    });
+    Register<Form3>([](Form3& w) {
+        w.connectedDevices = &g_deviceLists;
+        w.liveChart = &main().chart();
+    });
     Register<Form4>();
     Register<Set_Dev>([](Set_Dev& w) { w.connectedDevices = &g_deviceLists; });
     Register<DCI_ACI_SET>();

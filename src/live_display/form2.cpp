@@ -17,6 +17,8 @@
 #include "common/twips.h"
 #include "common/vbcombo.h"
 #include "common/window_registry.h"
+#include "live_display/chart_scale.h"
+#include "live_display/live_chart.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ Form2::Form2() {
         e->installEventFilter(this);
         Text1[i] = e;
         connect(e, &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+        connect(e, &QLineEdit::editingFinished, this, [this, i] { Text1_EditingFinished(i); });
     }
 
     Command1 = new QPushButton(QStringLiteral("OK"), this);
@@ -105,6 +108,12 @@ void Form2::MSFlexGrid1_Click(int Index, int r, int k) {
     // The grid never makes a heading cell current, so a click acts on the cell
     // clicked: the heading row does nothing, the channel column hides the editor.
     if (r < 1 || r >= g->Rows()) return;
+    if (k != 1) {
+        // Moving or hiding the editor ends the edit of the cell it was over.
+        QPointer<Form2> self(this);
+        Text1_EditingFinished(Index);
+        if (!self) return;
+    }
     if (k > 1) {
         EditCol[Index] = static_cast<std::int16_t>(k);
         EditRow[Index] = static_cast<std::int16_t>(r);
@@ -146,6 +155,21 @@ void Form2::Text1_Change(int Index) {
     if (k == 3) ChannelOffset[Index][r - 1] = g->TextMatrix(r, k);
 }
 
+void Form2::Text1_EditingFinished(int Index) {
+    if (Index < 0 || Index >= 4) return;
+    const int r = EditRow[Index];
+    const int c = r - 1;
+    if (r < 1 || EditCol[Index] < 2 || c >= ChannelsOf(Index)) return;
+    QPointer<Form2> self(this);
+    NormaliseChannelScale(Index, c, connectedDevices->Connected().List(Index), liveChart->RowHeight());
+    if (!self) return;  // a message was shown: a yield
+    FlexGrid* g = MSFlexGrid1[Index];
+    g->setTextMatrix(r, 2, ChannelDivision[Index][c]);
+    g->setTextMatrix(r, 3, ChannelOffset[Index][c]);
+    const QString shown = g->TextMatrix(EditRow[Index], EditCol[Index]);
+    if (Text1[Index]->text() != shown) Text1[Index]->setText(shown);
+}
+
 void Form2::Text1_Click(int Index) { Text1_Change(Index); }
 
 void Form2::OpenCurrentCell(int Index) {
@@ -159,6 +183,12 @@ void Form2::OpenCurrentCell(int Index) {
 }
 
 void Form2::Command1_Click() { forms::unload<Form2>(); }
+
+void Form2::Form_Unload() {
+    // An edit still open ends with the window.
+    QPointer<Form2> self(this);
+    for (int i = 0; i < 4 && self; ++i) Text1_EditingFinished(i);
+}
 
 bool Form2::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {

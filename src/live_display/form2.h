@@ -1,8 +1,8 @@
 #pragma once
 // The channel table: every channel's colour, division and offset, one tab
-// per connected device. Whatever is typed goes straight into the shared
-// tables, unchecked: the chart settings window puts it in normal form when it
-// next closes, and the live chart skips a channel it cannot draw.
+// per connected device. Each keystroke goes straight into the shared tables;
+// when the edit of a cell ends, its channel is put in the normal form the
+// live chart draws it with, as the chart settings window does on closing.
 #include <array>
 #include <cstdint>
 
@@ -10,6 +10,7 @@
 
 class ConnectedDevices;
 class FlexGrid;
+class LiveChart;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -19,6 +20,7 @@ class Form2 : public VbForm {
 public:
     Form2();
     void Form_Load() override;
+    void Form_Unload() override;
 
     // ---- controls ----
     QTabWidget* SSTab1 = nullptr;          // tab i = device slot i
@@ -26,8 +28,9 @@ public:
     std::array<QLineEdit*, 4> Text1{};       // the floating cell editor of grid i
     QPushButton* Command1 = nullptr;         // OK
 
-    // The connected devices; handed over before the load.
+    // The connected devices and the live chart; handed over before the load.
     ConnectedDevices* connectedDevices = nullptr;
+    const LiveChart* liveChart = nullptr;
 
     // The cell each grid's editor was last placed over.
     std::array<std::int16_t, 4> EditCol{};
@@ -36,6 +39,9 @@ public:
     // A click on cell (r, k) of grid Index.
     void MSFlexGrid1_Click(int Index, int r, int k);
     void Text1_Change(int Index);
+    // The edit in editor Index ended: Return, Tab, focus leaving, the editor
+    // moved or hidden, or the window closing.
+    void Text1_EditingFinished(int Index);
     void Text1_Click(int Index);
 
 public slots:

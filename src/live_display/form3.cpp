@@ -9,14 +9,13 @@
 #include "common/color_dialog.h"
 #include "common/connected_devices.h"
 #include "common/fit_caption.h"
-#include "common/msgbox.h"
-#include "common/numtext.h"
 #include "common/tables.h"
 #include "common/twips.h"
 #include "common/vbcolor.h"
 #include "common/vbcombo.h"
 #include "common/window_registry.h"
 #include "live_display/chart_scale.h"
+#include "live_display/live_chart.h"
 #include "live_display/window_pictures.h"
 #include "scan_run/db_set.h"
 
@@ -189,17 +188,7 @@ void Form3::Command3_Click() {
 void Form3::NormaliseChartSettings() {
     for (int d = 0; d < DeviceCount && d < kSlots; ++d) {
         const int n = ChannelsOf(d);
-        for (int c = 0; c < n; ++c) {
-            if (const std::optional<double> v = UsableDivision(ChannelDivision[d][c])) {
-                ChannelDivision[d][c] = GeneralNumberText(*v);
-            } else {
-                ChannelDivision[d][c] = QStringLiteral("1");
-                MsgBox(Combo_dev->List(d) + QStringLiteral(" ,  ") + QStringLiteral("Ch ") + QString::number(c + 1) +
-                       QStringLiteral("\r\n\r\n") + QStringLiteral("Division : ") + QStringLiteral("1"));
-            }
-            const std::optional<double> offset = UsableOffset(ChannelOffset[d][c]);
-            ChannelOffset[d][c] = offset ? GeneralNumberText(*offset) : QStringLiteral("0");
-        }
+        for (int c = 0; c < n; ++c) NormaliseChannelScale(d, c, Combo_dev->List(d), liveChart->RowHeight());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "common/vbform.h"
 
 class ConnectedDevices;
+class LiveChart;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,8 +37,9 @@ public:
     QPushButton* Command1 = nullptr;  // OK
     VbCombo* Combo_db = nullptr;      // hidden record list
 
-    // The connected devices; handed over before the load.
+    // The connected devices and the live chart; handed over before the load.
     ConnectedDevices* connectedDevices = nullptr;
+    const LiveChart* liveChart = nullptr;
 
     // The device slot being edited; -1 when the list's text matches no entry.
     std::int16_t CurrentDevice = 0;
@@ -61,6 +63,6 @@ private:
     // The channel index being edited, or -1 while no device or no channel is chosen.
     int CurrentChannel() const;
     void SetColorBox(std::uint32_t vbColor);
-    // Every division a positive number, divisions and offsets in normal form.
+    // Every division and offset in the normal form the live chart draws it with.
     void NormaliseChartSettings();
 };

@@ -6,6 +6,7 @@
 
 #include "common/function_codes.h"
 #include "common/numtext.h"
+#include "live_display/chart_scale.h"
 
 namespace livechart {
 
@@ -17,20 +18,6 @@ int PointCount(double rowCount) {
 void PushHistory(double* history, double rowCount, double newest) {
     for (int k = PointCount(rowCount); k >= 1; --k) history[k] = history[k - 1];
     history[0] = newest;
-}
-
-std::optional<double> ChannelYScale(const QString& division, double height) {
-    const std::optional<double> div = StrictNumber(division);
-    if (!div || !(*div > 0) || !std::isfinite(*div)) return std::nullopt;
-    const double scale = height / kGridRows / *div;
-    if (!std::isfinite(scale)) return std::nullopt;
-    return scale;
-}
-
-std::optional<double> ChannelOffsetValue(const QString& offset) {
-    const std::optional<double> v = StrictNumber(offset);
-    if (!v || !std::isfinite(*v)) return std::nullopt;
-    return v;
 }
 
 Trace TraceSegments(const double* history, int points, double baseY, double xStep, double yScale, double offset) {
@@ -81,6 +68,8 @@ void LiveChart::ResetTraces() {
     for (std::int16_t d = 0; d < DeviceCount && d < kSlots; ++d) ResetTrace(d);
 }
 
+double LiveChart::RowHeight() const { return picture_.HeightTwips() / livechart::kGridRows; }
+
 void LiveChart::Redraw(const std::array<double, kSlots>& rowCount, const QString (&values)[kSlots][kChannels]) {
     picture_.Cls();
     // The counts are read afresh each time round: handlers run in the yields.
@@ -89,27 +78,22 @@ void LiveChart::Redraw(const std::array<double, kSlots>& rowCount, const QString
         if (li < 0) continue;
         for (int c = 0; c < ChannelCount[li] && c < kChannels; ++c) {
             ResetTrace(d);
-            const std::optional<double> scale = livechart::ChannelYScale(ChannelDivision[d][c], picture_.HeightTwips());
-            if (scale) YScale = *scale;
+            // Read as the setting windows read it: a text they would replace
+            // is drawn with what they put in its place.
+            const ChannelScale scale = ReadChannelScale(ChannelDivision[d][c], ChannelOffset[d][c], RowHeight());
+            YScale = scale.yScale;
             PenX[d] = -XStep;
             PenY[d] = BaseY[d];
             if (!ChannelScanned(ChannelFunction[li], ChannelCount[li], c)) continue;
 
             const double n = rowCount[d];
             livechart::PushHistory(ChartHistory[d][c], n, LeadingNumber(values[d][c]));
-
-            // A division that is not a positive number or an offset that is not
-            // a number (the channel table stores what is typed) leaves the
-            // channel undrawn; its history still follows the scans.
-            const std::optional<double> offset = livechart::ChannelOffsetValue(ChannelOffset[d][c]);
-            if (scale && offset) {
-                const livechart::Trace t = livechart::TraceSegments(ChartHistory[d][c], livechart::PointCount(n),
-                                                                    BaseY[d], XStep, YScale, *offset);
-                picture_.Lines(t.segments, ChannelColor[d][c]);
-                if (!t.segments.empty()) {
-                    PenX[d] = t.penX;
-                    PenY[d] = t.penY;
-                }
+            const livechart::Trace t = livechart::TraceSegments(ChartHistory[d][c], livechart::PointCount(n), BaseY[d],
+                                                                XStep, YScale, scale.offset);
+            picture_.Lines(t.segments, ChannelColor[d][c]);
+            if (!t.segments.empty()) {
+                PenX[d] = t.penX;
+                PenY[d] = t.penY;
             }
             QCoreApplication::processEvents();
         }

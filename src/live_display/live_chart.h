@@ -6,7 +6,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "common/tables.h"
@@ -32,13 +31,6 @@ int PointCount(double rowCount);
 // `newest` at entry 0. `history` holds at least kMaxPoints + 1 entries.
 void PushHistory(double* history, double rowCount, double newest);
 
-// Twips per unit of value for a channel: one grid row (height / 15) per
-// division. Nothing when the division is not a positive number: such a
-// channel is not drawn.
-std::optional<double> ChannelYScale(const QString& division, double height);
-// The value on the zero line; nothing when the text is not a number.
-std::optional<double> ChannelOffsetValue(const QString& offset);
-
 // One channel's trace: a pen walk from one step left of the chart on the zero
 // line through points k = 0 .. points - 1, each XStep further right. Every
 // line is passed and every pen position kept in single precision; a vertical
@@ -61,6 +53,8 @@ public:
     void ResetTrace(const std::int16_t& d);
     // ResetTrace for every connected device.
     void ResetTraces();
+    // The height of one grid row, that one division spans.
+    double RowHeight() const;
     // Adds each channel's newest value to its history and draws every trace
     // afresh. `rowCount` and `values` are the run's scans and values per slot.
     void Redraw(const std::array<double, kSlots>& rowCount, const QString (&values)[kSlots][kChannels]);
