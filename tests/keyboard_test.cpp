@@ -357,9 +357,10 @@ TEST_F(MenuKeys, F10AndTheAltLettersOpenTheirMenusOnTheFirstUsableEntry) {
     EXPECT_TRUE(ran.isEmpty()) << ran.join("|").toStdString();
 }
 
-// Every title and every entry has a letter of its own: Alt and a title's
-// letter runs the top-level "Exit" or opens the title's menu, where the
-// entry's letter runs that entry and nothing else.
+// Every title and every entry has a letter of its own, none shared on the
+// bar or within a menu: Alt and a title's letter runs the top-level "Exit" or
+// opens the title's menu, where the entry's letter runs that entry and
+// nothing else.
 TEST_F(MenuKeys, EveryMenuEntryRunsByItsLetters) {
     Connected();
     Form1& f = F();
@@ -369,14 +370,20 @@ TEST_F(MenuKeys, EveryMenuEntryRunsByItsLetters) {
         return mnemonic.isEmpty() ? Qt::Key_unknown : mnemonic[0].key();
     };
     int entries = 0;
+    QSet<Qt::Key> titleLetters;
     for (QAction* title : f.menuBar()->actions()) {
         SCOPED_TRACE(title->text().toStdString());
         ASSERT_NE(letter(title), Qt::Key_unknown) << "no Alt letter";
+        EXPECT_FALSE(titleLetters.contains(letter(title))) << "letter of another title";
+        titleLetters << letter(title);
         const QList<QAction*> items = title->menu() ? title->menu()->actions() : QList<QAction*>{title};
+        QSet<Qt::Key> entryLetters;
         for (QAction* entry : items) {
             if (entry->isSeparator()) continue;
             SCOPED_TRACE(entry->text().toStdString());
             ++entries;
+            EXPECT_FALSE(title->menu() && entryLetters.contains(letter(entry))) << "letter of another entry";
+            entryLetters << letter(entry);
             LetGoOfTheMenus();
             ran.clear();
             f.Command7->setFocus(Qt::TabFocusReason);
