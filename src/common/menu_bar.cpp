@@ -59,7 +59,11 @@ bool MenuBar::TakeKey(QKeyEvent* e) {
     if (!HeldEntry()) return false;
     // As with the focus: Return runs the entry or opens its menu, the arrows
     // move on, Escape lets go.
+    const bool accepted = e->isAccepted();
     keyPressEvent(e);
     // Whatever the style makes of it, Return never goes on to a button.
-    return e->isAccepted() || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (e->isAccepted() || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return true;
+    // A key the bar has no use for reaches the control as it came.
+    e->setAccepted(accepted);
+    return false;
 }
