@@ -38,6 +38,16 @@ TEST_F(AboutBox, OpensModelessOnceAndLetsTheMainWindowGoOn) {
     EXPECT_FALSE(forms::isLoaded<about_form>());
 }
 
+// The box opens on EXIT, so Return closes it at once and opens no browser.
+TEST_F(AboutBox, OpensOnExitSoReturnClosesIt) {
+    F().About->trigger();
+    about_form& box = forms::get<about_form>();
+    EXPECT_EQ(box.focusWidget(), box.Command1);
+    QTest::keyClick(box.windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(forms::isLoaded<about_form>());
+    EXPECT_TRUE(openedUrls.isEmpty());
+}
+
 TEST_F(AboutBox, ShowsNameVersionNoticeAndAddress) {
     about_form& box = forms::get<about_form>();
     EXPECT_EQ(box.windowTitle(), "About VELDAR TAMBRIX");

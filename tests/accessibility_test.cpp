@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
 #include <QRegularExpression>
@@ -200,6 +202,48 @@ TEST_F(Accessibility, PictureButtonsAreNamedByTheirPurposeAndKeepOnlyTheirOwnHin
     Form3& settings = forms::get<Form3>();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(settings.Command3)->text(QAccessible::Name), "Choose color");
     EXPECT_TRUE(settings.Command3->toolTip().isEmpty());
+}
+
+// A caption as a menu shows it: "&" marks the letter underlined, "&&" is a "&".
+QString Shown(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (caption[i] != '&' || ++i < caption.size()) shown += caption[i];
+    return shown;
+}
+
+// The menus keep their captions, with a letter marked in each, and a screen
+// reader hears the caption without the marker: as a title or entry and, once
+// open, as a menu.
+TEST_F(Accessibility, MenusAreHeardByTheirCaptionsWithoutTheLetterMarker) {
+    Form1& f = F();
+    struct Caption {
+        QWidget* holder;  // the menu bar or the menu
+        QAction* action;
+        const char* caption;
+    };
+    for (const Caption& c : {Caption{f.menuBar(), f.configuration->menuAction(), "Configuration"},
+                             Caption{f.configuration, f.set_sc, "Set Scanner Card "},
+                             Caption{f.configuration, f.set_read, "Set read"},
+                             Caption{f.configuration, f.set_draw, "Set draw"},
+                             Caption{f.configuration, f.Connected_to_Instrument, "Connect to Instrument"},
+                             Caption{f.menuBar(), f.view->menuAction(), "View"},
+                             Caption{f.view, f.Record_View, "Record View"},
+                             Caption{f.view, f.Record_Draw, "Record Draw"},
+                             Caption{f.menuBar(), f.help->menuAction(), "Help"},
+                             Caption{f.help, f.About, "About"},
+                             Caption{f.menuBar(), f.exit_item, "Exit"}}) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(Shown(c.action->text()), c.caption);
+        EXPECT_FALSE(QKeySequence::mnemonic(c.action->text()).isEmpty()) << "no letter marked";
+        QAccessibleInterface* holder = QAccessible::queryAccessibleInterface(c.holder);
+        QStringList heard;
+        for (int i = 0; i < holder->childCount(); ++i)
+            if (holder->child(i)->object() == c.action) heard << holder->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(heard, QStringList{c.caption});
+        if (QMenu* menu = c.action->menu())
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name), c.caption);
+    }
 }
 
 // Every window of the program, each with something in it once instruments

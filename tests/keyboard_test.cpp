@@ -1,5 +1,6 @@
-// Every window works by keyboard alone: Tab leaves every grid, Return
-// presses the focused button, the count box lets Return reach OK, and a
+// Every window works by keyboard alone: F10 and the Alt letters open the
+// menus, Tab leaves every grid, Return runs a highlighted menu entry before
+// it presses the focused button, the count box lets Return reach OK, and a
 // record reached by key in Record View is the one "Open" takes.
 #include <QAccessible>
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -274,6 +277,191 @@ TEST_F(Keyboard, ReturnOnTheAboutBoxsExitClosesIt) {
     box.Command1->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Return);
     EXPECT_FALSE(forms::isLoaded<about_form>());
+}
+
+// ---- menus ----
+
+// A key as the desktop delivers it: to the window, which hands it to an open
+// menu or else to the focused control.
+void Type(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+// The main window with its commands cut off, so that only the keys are on
+// trial: every menu command and the buttons "Start" and "Open Record" just
+// note that they ran.
+class MenuKeys : public Keyboard {
+protected:
+    void SetUp() override {
+        Keyboard::SetUp();
+        Form1& f = F();
+        Activate(&f);
+        for (QAction* a : {f.set_sc, f.set_read, f.set_draw, f.Connected_to_Instrument, f.Record_View, f.Record_Draw,
+                           f.About, f.exit_item}) {
+            QObject::disconnect(a, &QAction::triggered, &f, nullptr);
+            QObject::connect(a, &QAction::triggered, [this, a] { ran << QString(a->text()).remove('&'); });
+        }
+        for (QToolButton* b : {f.Command3, f.Command7}) {
+            QObject::disconnect(b, &QAbstractButton::clicked, &f, nullptr);
+            QObject::connect(b, &QAbstractButton::clicked, [this, b] { ran << b->toolTip(); });
+        }
+    }
+
+    // No menu open, nothing highlighted, the pointer off the menu bar.
+    void LetGoOfTheMenus() {
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QTest::mouseMove(F().windowHandle(), F().draw_pic->geometry().center());
+        if (F().menuBar()->activeAction()) QTest::keyClick(F().menuBar(), Qt::Key_Escape);
+        ASSERT_EQ(F().menuBar()->activeAction(), nullptr);
+        Activate(&F());
+    }
+
+    // The menu open now and its highlighted entry.
+    static std::pair<QMenu*, QAction*> OpenMenu() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return {menu, menu ? menu->activeAction() : nullptr};
+    }
+
+    QStringList ran;
+};
+
+// F10 opens the first menu as the Linux desktop does, and Alt with a
+// title's letter opens that menu; either highlights the first entry that can
+// be used, so Return runs it at once.
+TEST_F(MenuKeys, F10AndTheAltLettersOpenTheirMenusOnTheFirstUsableEntry) {
+    Form1& f = F();
+    struct Case {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QMenu* menu;
+        QAction* highlighted;
+    };
+    auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.keys);
+        LetGoOfTheMenus();
+        f.Command7->setFocus(Qt::TabFocusReason);
+        Type(&f, c.key, c.modifiers);
+        EXPECT_EQ(OpenMenu(), std::make_pair(c.menu, c.highlighted));
+        EXPECT_EQ(f.menuBar()->activeAction(), c.menu->menuAction());
+    };
+    // Before any instrument is connected only "Connect to Instrument" can be used.
+    check({"F10, nothing connected", Qt::Key_F10, Qt::NoModifier, f.configuration, f.Connected_to_Instrument});
+    Connected();
+    Activate(&f);
+    for (const Case& c : {Case{"F10", Qt::Key_F10, Qt::NoModifier, f.configuration, f.set_sc},
+                          Case{"Alt+C", Qt::Key_C, Qt::AltModifier, f.configuration, f.set_sc},
+                          Case{"Alt+V", Qt::Key_V, Qt::AltModifier, f.view, f.Record_View},
+                          Case{"Alt+H", Qt::Key_H, Qt::AltModifier, f.help, f.About}})
+        check(c);
+    EXPECT_TRUE(ran.isEmpty()) << ran.join("|").toStdString();
+}
+
+// Every title and every entry has a letter of its own, none shared on the
+// bar or within a menu: Alt and a title's letter runs the top-level "Exit" or
+// opens the title's menu, where the entry's letter runs that entry and
+// nothing else.
+TEST_F(MenuKeys, EveryMenuEntryRunsByItsLetters) {
+    Connected();
+    Form1& f = F();
+    Activate(&f);
+    auto letter = [](const QAction* a) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+        return mnemonic.isEmpty() ? Qt::Key_unknown : mnemonic[0].key();
+    };
+    int entries = 0;
+    QSet<Qt::Key> titleLetters;
+    for (QAction* title : f.menuBar()->actions()) {
+        SCOPED_TRACE(title->text().toStdString());
+        ASSERT_NE(letter(title), Qt::Key_unknown) << "no Alt letter";
+        EXPECT_FALSE(titleLetters.contains(letter(title))) << "letter of another title";
+        titleLetters << letter(title);
+        const QList<QAction*> items = title->menu() ? title->menu()->actions() : QList<QAction*>{title};
+        QSet<Qt::Key> entryLetters;
+        for (QAction* entry : items) {
+            if (entry->isSeparator()) continue;
+            SCOPED_TRACE(entry->text().toStdString());
+            ++entries;
+            EXPECT_FALSE(title->menu() && entryLetters.contains(letter(entry))) << "letter of another entry";
+            entryLetters << letter(entry);
+            LetGoOfTheMenus();
+            ran.clear();
+            f.Command7->setFocus(Qt::TabFocusReason);
+            Type(&f, letter(title), Qt::AltModifier);
+            if (title->menu()) {
+                ASSERT_EQ(OpenMenu().first, title->menu());
+                ASSERT_NE(letter(entry), Qt::Key_unknown) << "no letter";
+                Type(&f, letter(entry));
+            }
+            EXPECT_EQ(ran, QStringList{QString(entry->text()).remove('&')});
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+    }
+    EXPECT_EQ(entries, 8);
+}
+
+// Return runs the menu entry or the menu-bar entry that is highlighted,
+// however it was reached, and never the button that kept the focus meanwhile;
+// the arrows, too, move through the menus whatever holds the focus. Once the
+// menus let go, or where the pointer merely rests on a title, Return presses
+// the button again.
+TEST_F(MenuKeys, ReturnRunsTheHighlightedMenuEntryNeverTheFocusedButton) {
+    Connected();
+    Form1& f = F();
+    Activate(&f);
+    // One step of the operator: a key, a click on a title, or the pointer
+    // coming to rest on one.
+    struct Step {
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        QAction* clicked = nullptr;
+        QAction* rested = nullptr;
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return Step{k, m}; };
+    const auto click = [](QAction* title) { return Step{Qt::Key_unknown, Qt::NoModifier, title}; };
+    const auto rest = [](QAction* title) { return Step{Qt::Key_unknown, Qt::NoModifier, nullptr, title}; };
+    struct Case {
+        const char* steps;
+        QWidget* focus;
+        std::vector<Step> before;  // Return follows
+        const char* runs;
+    };
+    QAction* help = f.help->menuAction();
+    const std::vector<Case> cases = {
+        {"click Help, Right", f.Command7, {click(help), key(Qt::Key_Right)}, "Exit"},
+        {"click Help, Right", f.Command3, {click(help), key(Qt::Key_Right)}, "Exit"},
+        {"F10, Left", f.Command3, {key(Qt::Key_F10), key(Qt::Key_Left)}, "Exit"},
+        {"Alt+H, Right", f.Command3, {key(Qt::Key_H, Qt::AltModifier), key(Qt::Key_Right)}, "Exit"},
+        {"F10, Down", f.Command3, {key(Qt::Key_F10), key(Qt::Key_Down)}, "Set read"},
+        {"click Help, Down", f.Command7, {click(help), key(Qt::Key_Down)}, "About"},
+        {"click Help, Right, Left", f.Command7,
+         {click(help), key(Qt::Key_Right), key(Qt::Key_Left)}, "About"},
+        {"click Help, Right, Left", f.MSFlexGrid1[0],
+         {click(help), key(Qt::Key_Right), key(Qt::Key_Left)}, "About"},
+        {"click Help, Right, Escape", f.Command7,
+         {click(help), key(Qt::Key_Right), key(Qt::Key_Escape)}, "Open Record"},
+        {"pointer resting on Exit", f.Command3, {rest(f.exit_item)}, "Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.steps) + ", Return with " + NameOf(c.focus).toStdString() + " focused");
+        LetGoOfTheMenus();
+        ran.clear();
+        c.focus->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        for (const Step& s : c.before) {
+            if (s.clicked)
+                QTest::mouseClick(f.menuBar(), Qt::LeftButton, {}, f.menuBar()->actionGeometry(s.clicked).center());
+            else if (s.rested)
+                QTest::mouseMove(f.windowHandle(), f.menuBar()->mapTo(&f, f.menuBar()->actionGeometry(s.rested).center()));
+            else
+                Type(&f, s.key, s.modifiers);
+        }
+        if (c.before.back().rested) ASSERT_EQ(f.menuBar()->activeAction(), c.before.back().rested) << "not highlighted";
+        ASSERT_TRUE(ran.isEmpty()) << ran.join("|").toStdString();
+        Type(&f, Qt::Key_Return);
+        EXPECT_EQ(ran, QStringList{c.runs});
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 // ---- the count box of Set Read ----

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPainter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -15,6 +14,7 @@
 #include "common/button_keys.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
+#include "common/menu_bar.h"
 #include "common/numtext.h"
 #include "common/program_env.h"
 #include "common/twips.h"
@@ -98,19 +98,21 @@ Form1::~Form1() {
 }
 
 void Form1::BuildControls() {
-    // Menus.
-    configuration = menuBar()->addMenu(QStringLiteral("Configuration"));
-    set_sc = configuration->addAction(QStringLiteral("Set Scanner Card "));
-    set_read = configuration->addAction(QStringLiteral("Set read"));
-    set_draw = configuration->addAction(QStringLiteral("Set draw"));
+    // Menus: the captions with their Alt letters.
+    auto* bar = new MenuBar(this);
+    setMenuBar(bar);
+    configuration = bar->addMenu(QStringLiteral("&Configuration"));
+    set_sc = configuration->addAction(QStringLiteral("Set &Scanner Card "));
+    set_read = configuration->addAction(QStringLiteral("Set &read"));
+    set_draw = configuration->addAction(QStringLiteral("Set &draw"));
     configuration->addSeparator();
-    Connected_to_Instrument = configuration->addAction(QStringLiteral("Connect to Instrument"));
-    view = menuBar()->addMenu(QStringLiteral("View"));
-    Record_View = view->addAction(QStringLiteral("Record View"));
-    Record_Draw = view->addAction(QStringLiteral("Record Draw"));
-    help = menuBar()->addMenu(QStringLiteral("Help"));
-    About = help->addAction(QStringLiteral("About"));
-    exit_item = menuBar()->addAction(QStringLiteral("Exit"));
+    Connected_to_Instrument = configuration->addAction(QStringLiteral("&Connect to Instrument"));
+    view = bar->addMenu(QStringLiteral("&View"));
+    Record_View = view->addAction(QStringLiteral("Record &View"));
+    Record_Draw = view->addAction(QStringLiteral("Record &Draw"));
+    help = bar->addMenu(QStringLiteral("&Help"));
+    About = help->addAction(QStringLiteral("&About"));
+    exit_item = bar->addAction(QStringLiteral("E&xit"));
 
     auto* client = new QWidget(this);
     setCentralWidget(client);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -13,6 +14,8 @@
 
 void NameMainWindowControls(Form1& f) {
     f.menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
+    // An open menu is heard by its title, without the Alt letter's marker.
+    for (QMenu* m : {f.configuration, f.view, f.help}) m->setAccessibleName(m->menuAction()->iconText());
     // Buttons with a hint are called by it; the others by what they do.
     for (QToolButton* b : {f.Command3, f.Command4, f.Command6, f.Command7, f.Command5}) b->setAccessibleName(b->toolTip());
     f.Command8->setAccessibleName(QStringLiteral("Channel table"));

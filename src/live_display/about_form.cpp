@@ -54,6 +54,8 @@ about_form::about_form() {
     Command1->setAutoDefault(false);
     Place(Command1, 0, 2640, 4695, 375);
     connect(Command1, &QPushButton::clicked, this, &about_form::Command1_Click);
+    // The box opens on EXIT, so Return closes it; on the address it would open a browser.
+    Command1->setFocus();
 }
 
 void about_form::Label4_Click() {
