@@ -612,6 +612,8 @@ struct NoticeEndCase {
     bool runGoesOn;  // past 40 s; Stop at 60 s ends it
 };
 
+void PrintTo(const NoticeEndCase& c, std::ostream* os) { *os << c.name; }
+
 class StallNoticeCloses : public RunFaults, public ::testing::WithParamInterface<NoticeEndCase> {};
 
 TEST_P(StallNoticeCloses, OnceTheMeterMovesOrTheRunEnds) {
