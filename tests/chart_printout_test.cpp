@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <chrono>
+#include <future>
+#include <memory>
 
 #include "app/form1.h"
 #include "common/vbcolor.h"
@@ -136,6 +139,35 @@ TEST_F(ChartPrintout, WhatThePrintSystemSaysDecidesWhetherAJobIsMadeAndIsTold) {
         EXPECT_TRUE(f.Command5->isEnabled());
     }
     EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+// A print system that takes the question and never answers (a stopped
+// scheduler, a server that never replies) holds the window only for the
+// program's own limit, and the operator is told. The question here gives up
+// by itself only long after any limit a window could be held for.
+TEST_F(ChartPrintout, APrintSystemThatNeverAnswersIsToldWithinTheLimit) {
+    auto released = std::make_shared<std::promise<void>>();
+    SetChartPrintQueue([gate = released->get_future().share()] {
+        gate.wait_for(std::chrono::seconds(30));
+        return PrintQueueAnswer::Accepting;
+    });
+    int jobs = 0;
+    SetChartPrinterFactory([&jobs] {
+        ++jobs;
+        return std::unique_ptr<QPrinter>();
+    });
+    Form1& f = F();
+    const std::int64_t pressed = clock.nowMs();
+    f.Command5->click();
+    const std::int64_t waited = clock.nowMs() - pressed;
+    released->set_value();
+    EXPECT_EQ(messages, QStringList{"The print system could not be asked for the default printer, so the chart was "
+                                    "not printed."});
+    EXPECT_EQ(jobs, 0);
+    EXPECT_GE(waited, kPrintQueueLimitMs);
+    EXPECT_LT(waited, kPrintQueueLimitMs + 500);
+    EXPECT_LE(kPrintQueueLimitMs, 10000);  // a few seconds
+    EXPECT_TRUE(f.Command5->isEnabled());
 }
 
 // CUPS's destination list as the program reads it; 0x0502 is what the list

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -33,6 +34,7 @@ public:
     // For the fault table.
     std::vector<visa::sim::Instrument*>& Meters() { return instruments; }
     ScriptClock& Script() { return script; }
+    void PressStop() { F().Command4_Click(); }
 
 protected:
     // Two meters of 20 and 10 channels, recording into Record1 and Record2,
@@ -599,6 +601,63 @@ INSTANTIATE_TEST_SUITE_P(Modes, StallInASweep, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "interval" : "backToBack");
                          });
+
+// A meter stands one reading short of its sweep of 19, back to back. Its
+// notice stays open while that is so, and closes once it is no longer true:
+// the meter takes readings again (the run goes on), or the run ends by Stop
+// or by the meter's loss. None is left beside "End of Job.".
+struct NoticeEndCase {
+    const char* name;
+    std::function<void(RunFaults&)> at40s;
+    bool runGoesOn;  // past 40 s; Stop at 60 s ends it
+};
+
+void PrintTo(const NoticeEndCase& c, std::ostream* os) { *os << c.name; }
+
+class StallNoticeCloses : public RunFaults, public ::testing::WithParamInterface<NoticeEndCase> {};
+
+TEST_P(StallNoticeCloses, OnceTheMeterMovesOrTheRunEnds) {
+    const NoticeEndCase& c = GetParam();
+    TwoRecordingMeters();
+    SetCount(false);
+    for (int d = 0; d < 2; ++d) {
+        instruments[d]->setScanTimer(0.5);
+        ScanTimer[d] = QStringLiteral("0.5");
+    }
+    instruments[0]->faults().neverReachCount = true;
+    QStringList openAt35s, openAt45s;
+    std::optional<QStringList> openAtEnd;
+    bool runningAt45s = false;
+    answer = [&](const QString& text, MsgButtons) {
+        if (text == kEnd) openAtEnd = openNotices;
+        return MsgResult::Ok;
+    };
+    script.At(35000, [&] { openAt35s = openNotices; });
+    script.At(40000, [&] { c.at40s(*this); });
+    script.At(45000, [&] {
+        openAt45s = openNotices;
+        runningAt45s = F().run().RunInProgress;
+    });
+    script.At(60000, [this] { F().Command4_Click(); });
+    Start();
+    const QString notice = QStringLiteral("TB240001 has taken no reading for 30 s (18 of the 19 readings the run waits "
+                                          "for). The run goes on waiting; Stop ends it and keeps the readings taken.");
+    EXPECT_EQ(notices, QStringList{notice});
+    EXPECT_EQ(openAt35s, QStringList{notice});
+    EXPECT_EQ(runningAt45s, c.runGoesOn);
+    if (c.runGoesOn) EXPECT_EQ(openAt45s, QStringList());
+    ASSERT_TRUE(openAtEnd);
+    EXPECT_EQ(*openAtEnd, QStringList());
+    EXPECT_EQ(openNotices, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, StallNoticeCloses,
+    ::testing::Values(NoticeEndCase{"stop", [](RunFaults& t) { t.PressStop(); }, false},
+                      NoticeEndCase{"meterLost", [](RunFaults& t) { t.Meters()[0]->faults().dropAfterCommands = 0; }, false},
+                      NoticeEndCase{"meterTakesReadingsAgain",
+                                    [](RunFaults& t) { t.Meters()[0]->faults().neverReachCount = false; }, true}),
+    [](const ::testing::TestParamInfo<NoticeEndCase>& info) { return std::string(info.param.name); });
 
 // The second meter goes silent after its Nth command, while the first is
 // waited for; the first meter's replies are cut after 1023 bytes. Silent at

@@ -34,7 +34,7 @@ std::unique_ptr<QPrinter> DefaultPrinter() {
 
 bool PrintChartImage(const QImage& image) {
     const ChartPrintQueue ask = queue();
-    switch (ask ? ask() : AskDefaultPrintQueue()) {
+    switch (AskWithin(ask ? ask : ChartPrintQueue(AskDefaultPrintQueue), kPrintQueueLimitMs)) {
     case PrintQueueAnswer::Refusing: MsgBox(kRefused); return false;
     case PrintQueueAnswer::NoDefault: MsgBox(kNoPrinter); return false;
     case PrintQueueAnswer::NoAnswer: MsgBox(kNoAnswer); return false;

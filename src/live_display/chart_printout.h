@@ -21,8 +21,9 @@ using ChartPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 // nullptr goes back to the default printer.
 void SetChartPrinterFactory(ChartPrinterFactory f);
 
-// What the print system says of its default queue, asked before each job.
-// The default asks CUPS; tests answer for it.
+// What the print system says of its default queue, asked before each job on a
+// thread of its own, and taken as NoAnswer when it has not come within
+// kPrintQueueLimitMs. The default asks CUPS; tests answer for it.
 using ChartPrintQueue = std::function<PrintQueueAnswer()>;
 // nullptr goes back to asking CUPS.
 void SetChartPrintQueue(ChartPrintQueue q);

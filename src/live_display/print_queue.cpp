@@ -4,8 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 #include <type_traits>
+
+#include "platform/clock/clock.h"
 
 namespace {
 
@@ -78,4 +84,22 @@ PrintQueueAnswer AskDefaultPrintQueue() {
     const PrintQueueAnswer answer = QueueAnswerOf(d);
     api->freeDests(d.count, dests);
     return answer;
+}
+
+PrintQueueAnswer AskWithin(std::function<PrintQueueAnswer()> ask, std::int64_t limitMs) {
+    // The thread's own share of the answer: it may outlive this wait.
+    auto answer = std::make_shared<std::promise<PrintQueueAnswer>>();
+    std::future<PrintQueueAnswer> got = answer->get_future();
+    std::thread([ask = std::move(ask), answer] { answer->set_value(ask()); }).detach();
+    // The answer is looked for in real time, so that one given at once is
+    // taken at once whatever the clock; the limit counts on the program's
+    // clock, which tests run in no time.
+    constexpr auto kLook = std::chrono::milliseconds(20);
+    constexpr std::int64_t kStepMs = 80;
+    const std::int64_t start = platform::nowMs();
+    for (;;) {
+        if (got.wait_for(kLook) == std::future_status::ready) return got.get();
+        if (platform::nowMs() - start >= limitMs) return PrintQueueAnswer::NoAnswer;
+        platform::sleepMs(kStepMs);
+    }
 }

@@ -144,6 +144,8 @@ void ScanRun::Start(const RunSettings& settings) {
 
     if (!OpenRunDatabases()) return;
     RunPasses();
+    // "The run goes on waiting" is over.
+    for (OwnedNotice& notice : stallNotices_) notice.Close();
 
     // Every database this run opened, also of a device whose choice was
     // changed to "not recorded" during the run.
@@ -423,10 +425,10 @@ void ScanRun::TellIfStalled(const std::int16_t& d) {
     p.told = true;
     const std::int64_t still = platform::nowMs() - p.movedAtMs;
     // The run's own waiting and yielding go on while the operator reads it.
-    MsgNotice(QStringLiteral("%1 has taken no reading for %2 s (%3 of the %4 readings the run waits for). "
-                             "The run goes on waiting; Stop ends it and keeps the readings taken.")
-                  .arg(DeviceName(d), QString::number(still / 1000), WholeNumberText(p.count),
-                       QString::number(EndCount[d])));
+    stallNotices_[d].Show(QStringLiteral("%1 has taken no reading for %2 s (%3 of the %4 readings the run waits for). "
+                                         "The run goes on waiting; Stop ends it and keeps the readings taken.")
+                              .arg(DeviceName(d), QString::number(still / 1000), WholeNumberText(p.count),
+                                   QString::number(EndCount[d])));
 }
 
 void ScanRun::FetchOnStop(const std::int16_t& slot) {
@@ -500,7 +502,11 @@ std::optional<double> ScanRun::PollScanState(const std::int16_t& slot) {
         ReportFailedReply(slot);
         return n;
     }
-    if (*n != progress_[slot].count) progress_[slot] = Progress{*n, platform::nowMs(), progress_[slot].told};
+    if (*n != progress_[slot].count) {
+        progress_[slot] = Progress{*n, platform::nowMs(), progress_[slot].told};
+        // The meter takes readings again: it no longer stands still.
+        stallNotices_[slot].Close();
+    }
     return n;
 }
 

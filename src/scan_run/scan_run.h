@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/msgbox.h"
 #include "common/tables.h"
 #include "scan_run/run_settings.h"
 
@@ -139,6 +140,9 @@ private:
         bool told = false;
     };
     std::array<Progress, kSlots> progress_{};
+    // Per device, the notice that its count stands still: closed once the
+    // count moves again and when the run ends.
+    std::array<OwnedNotice, kSlots> stallNotices_;
     // Per device, from its scan timer as the run's start found it.
     std::array<double, kSlots> stallLimitMs_{};
     // Stop was pressed before the pass in progress began.

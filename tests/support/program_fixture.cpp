@@ -23,10 +23,14 @@ void ProgramTest::SetUp() {
     SetMsgBoxHandler([this](const QString& text, MsgButtons b, const QString& title) {
         messages << text;
         messageTitles << title;
-        if (b == MsgButtons::Notice) notices << text;
+        if (b == MsgButtons::Notice) {
+            notices << text;
+            openNotices << text;
+        }
         if (answer) return answer(text, b);
         return b == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
     });
+    SetNoticeCloseHandler([this](const QString& text) { EXPECT_TRUE(openNotices.removeOne(text)) << text.toStdString(); });
     SetColorDialogHandler([this](std::uint32_t initial) -> std::optional<std::uint32_t> {
         colorDialogs.push_back(initial);
         if (colorAnswer) return colorAnswer(initial);
@@ -47,6 +51,7 @@ void ProgramTest::TearDown() {
     forms::destroyAll();
     ResetSharedTables();
     SetMsgBoxHandler(nullptr);
+    SetNoticeCloseHandler(nullptr);
     SetColorDialogHandler(nullptr);
     SetChartPrinterFactory(nullptr);
     SetChartPrintQueue(nullptr);

@@ -46,6 +46,8 @@ protected:
     QStringList messageTitles;
     // The texts among them shown in boxes the program does not wait for.
     QStringList notices;
+    // Those of them still open: an owner has not closed them.
+    QStringList openNotices;
     // How message boxes are answered (default: OK / Yes).
     std::function<MsgResult(const QString& text, MsgButtons)> answer;
     // The colour each colour dialog started on, in order.
