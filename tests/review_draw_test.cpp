@@ -446,7 +446,22 @@ TEST_F(RecordDraw, AFileThatIsNoRecordIsRefusedUntouched) {
     }
     // A table DATA of another program: numbered out of place, but no record's fields.
     SqliteShell(InDb("Record7.mdb"), "create table DATA (NUM text, CH1 text); insert into DATA values ('5', '1')");
-    for (const QString name : {"Record5.mdb", "Record7.mdb"}) {
+    // A damaged record: its fields are there, its last rows are noise.
+    WriteRecordFile(InDb("Record9.mdb"), NumberedRows(300));
+    {
+        QFile f(InDb("Record9.mdb"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() - 1000));
+        QByteArray noise(1000, '\0');
+        unsigned x = 12345;
+        for (char& c : noise) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 16);
+        }
+        f.write(noise);
+    }
+    // Told once at the choice and once at Draw.
+    for (const QString name : {"Record5.mdb", "Record7.mdb", "Record9.mdb"}) {
         SCOPED_TRACE(name.toStdString());
         messages.clear();
         const QByteArray before = FileBytes(InDb(name));
@@ -454,7 +469,8 @@ TEST_F(RecordDraw, AFileThatIsNoRecordIsRefusedUntouched) {
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith(name));
         Draw().Command1->click();
-        EXPECT_EQ(messages.size(), 2);
+        ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
+        EXPECT_TRUE(messages[1].startsWith(name + " cannot be drawn as a record")) << messages[1].toStdString();
         EXPECT_EQ(FileBytes(InDb(name)), before);
         EXPECT_TRUE(Draw().draw_pic->Drawn().empty());
     }
@@ -528,3 +544,4 @@ TEST_F(RecordDraw, DuringAPlotDrawListAndSliderDoNothingAndExitEndsItFirst) {
 }
 
 }  // namespace
+

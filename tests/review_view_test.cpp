@@ -1,5 +1,6 @@
 // The Record View window: listing, opening and paging a record, deleting
 // record files, and records that cannot be shown.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -228,17 +229,32 @@ TEST_F(RecordView, AFileThatIsNoRecordIsRefusedAndLeftAsItWas) {
     SqliteShell(InDb("Record6.mdb"), "create table OTHER (NUM text); insert into OTHER values (NULL)");
     // A table DATA of another program: numbered out of place, but no record's fields.
     SqliteShell(InDb("Record7.mdb"), "create table DATA (NUM text, Note text); insert into DATA values ('5', 'x')");
+    // A folder named like a record is there, but is no file.
+    ASSERT_TRUE(QDir(DbFolder()).mkdir("Record8.mdb"));
+    struct Case {
+        QString name;
+        QString reason;  // how the message ends
+    };
+    const Case cases[] = {
+        {"Record5.mdb", "file is not a database"},
+        {"Record6.mdb", "no table DATA"},
+        {"Record7.mdb", "table DATA has no field Time; it is not a record"},
+        {"Record8.mdb", "OpenDatabase: not a file"},
+    };
     Record_View_Form& v = View();
     Select("Record1.mdb");
     v.Command2->click();
-    for (const QString name : {"Record5.mdb", "Record6.mdb", "Record7.mdb"}) {
+    for (const Case& c : cases) {
+        const QString& name = c.name;
         SCOPED_TRACE(name.toStdString());
         messages.clear();
         const QByteArray before = FileBytes(InDb(name));
         Select(name);
         v.Command2->click();
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].startsWith(name));
+        EXPECT_TRUE(messages[0].startsWith(name + " cannot be shown as a record; it was left unchanged.\n"))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].endsWith(c.reason)) << messages[0].toStdString();
         EXPECT_EQ(FileBytes(InDb(name)), before);
         // The record on screen stays, and so does its paging.
         EXPECT_EQ(v.MSFlexGrid1->Rows(), 5);

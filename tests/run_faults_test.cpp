@@ -190,7 +190,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         FaultCase{"dropsOffAfter30Commands", [](RunFaults& t) { t.Meters()[0]->faults().dropAfterCommands = 30; },
                   0, -1, {}},
-        FaultCase{"malformed", [](RunFaults& t) { t.Meters()[1]->faults().malformed = true; }, -1, 0, {}}),
+        FaultCase{"malformed", [](RunFaults& t) { t.Meters()[1]->faults().malformed = true; }, -1, 0, {}},
+        // Stop while the second meter scans and its replies are cut: it goes
+        // on scanning between the poll (63) and the fetch (72 by then), so
+        // what the cut reply lost is known only as a floor.
+        FaultCase{"cutWhenStoppedMidScan",
+                  [](RunFaults& t) {
+                      t.Meters()[1]->faults().truncateAt = 318;
+                      t.Meters()[1]->setScanTimer(0.1);
+                      t.Script().At(2000, [] { forms::main().Command4_Click(); });
+                  },
+                  1, 2,
+                  {QStringLiteral("At least 45 of the readings TB240002 took in this run were not recorded."), kEnd}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RunFaults, AMeterSilentFromTheStartEndsTheStartWithOneMessage) {
@@ -664,7 +675,8 @@ INSTANTIATE_TEST_SUITE_P(
 // its third poll (14), its poll's time-out leaves the first meter's last
 // count (a few dozen) far behind what it has taken by the fetch; silent later
 // (40), the run has polled the first meter again by then. Either way the loss
-// is told with the number the meter has taken.
+// is told from the count polled at Stop, as a least one: the meter goes on
+// scanning until the fetch, whose cut reply cannot tell how far.
 class CutReplyAndSilentMeter : public RunFaults, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CutReplyAndSilentMeter, ReadingsLostInTheCutReplyAreTold) {
@@ -677,18 +689,17 @@ TEST_P(CutReplyAndSilentMeter, ReadingsLostInTheCutReplyAreTold) {
     EXPECT_EQ(messages.first(), kLost);
     EXPECT_EQ(messages.last(), kEnd);
     const QRegularExpression told(QStringLiteral("^(\\d+) of the (\\d+) readings (TB24000\\d) took in this run were not recorded\\.$"));
-    const QRegularExpressionMatch first = told.match(messages[1]);
+    const QRegularExpression atLeast(QStringLiteral("^At least (\\d+) of the readings TB240001 took in this run were not recorded\\.$"));
+    const QRegularExpressionMatch first = atLeast.match(messages[1]);
     const QRegularExpressionMatch second = told.match(messages[2]);
     ASSERT_TRUE(first.hasMatch()) << messages[1].toStdString();
     ASSERT_TRUE(second.hasMatch()) << messages[2].toStdString();
-    EXPECT_EQ(first.captured(3), "TB240001");
     // More than the 64 readings of the cut reply, none of it made up; all
     // but the three whole rows of 19 lost.
-    const int taken = first.captured(2).toInt();
+    const int taken = first.captured(1).toInt() + 3 * 19;
     EXPECT_GT(taken, 64);
     EXPECT_LE(taken, MeterReadings(0).size());
     EXPECT_EQ(F().run().RowCount[0], 3);
-    EXPECT_EQ(first.captured(1).toInt(), taken - 3 * 19);
     // The silent meter's readings as far as it was seen to take them.
     EXPECT_EQ(second.captured(3), "TB240002");
     EXPECT_EQ(second.captured(1), second.captured(2));
@@ -746,3 +757,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, StopInAWait, ::testing::Bool(),
                          });
 
 }  // namespace
+
+

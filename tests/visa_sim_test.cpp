@@ -3,6 +3,7 @@
 // fetch replies, faults and the TAMBRIX_SIM setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <regex>
@@ -214,6 +215,27 @@ TEST_F(Sim, RecordsEveryByteAndAnswersOnlyTheLatestQuery) {
     EXPECT_EQ(in.commands(), (std::vector<std::string>{"*IDN?", "rout:state?"}));
     send(0, "x?\n");  // a command variable sent twice ends in two line feeds
     EXPECT_EQ(in.commands().back(), "");
+}
+
+// A meter on a long run: its log keeps the latest commands, whole and in
+// order, and never grows past its limit.
+TEST_F(Sim, TheLogOfALongRunKeepsTheLatestCommandsWithinItsLimit) {
+    install({10});
+    Instrument& in = *in_[0];
+    const int sent = 20000;  // several times the limit
+    std::size_t largest = 0;
+    for (int k = 1; k <= sent; ++k) {
+        send(0, "rout:scan:count " + std::to_string(k));
+        largest = std::max(largest, in.received().size());
+    }
+    EXPECT_LE(largest, Instrument::kReceivedLimit);
+    EXPECT_EQ(in.scanCount(), sent);  // every command still acted
+    const std::vector<std::string> kept = in.commands();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_GE(in.received().size(), Instrument::kReceivedLimit / 2 - 32);
+    const int first = sent - static_cast<int>(kept.size()) + 1;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], "rout:scan:count " + std::to_string(first + static_cast<int>(i))) << i;
 }
 
 TEST_F(Sim, ActiveChannelsSkipNoneAndFourWirePartners) {

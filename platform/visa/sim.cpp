@@ -283,7 +283,7 @@ void Instrument::receive(const unsigned char* data, std::size_t size, std::size_
     *lost = dropped();
     for (std::size_t i = 0; i < size && !*lost; ++i) {
         const char c = static_cast<char>(data[i]);
-        received_ += c;
+        logReceived(c);
         ++*accepted;
         if (c != '\n') {
             partial_ += c;
@@ -295,6 +295,16 @@ void Instrument::receive(const unsigned char* data, std::size_t size, std::size_
         partial_.clear();
         *lost = dropped() && i + 1 < size;
     }
+}
+
+void Instrument::logReceived(char c) {
+    received_ += c;
+    if (received_.size() <= kReceivedLimit) return;
+    // The older half goes at once, so that the log is cut once per half of
+    // its size rather than at every byte.
+    const std::size_t keepFrom = received_.size() - kReceivedLimit / 2;
+    const std::size_t lineEnd = received_.find('\n', keepFrom);
+    received_.erase(0, lineEnd == std::string::npos ? keepFrom : lineEnd + 1);
 }
 
 void Instrument::execute(const std::string& line) {

@@ -33,6 +33,7 @@
 // When a transcript file is set, every command an instrument receives is
 // appended to it as one line: the instrument's serial number, a blank and the
 // command without its line feed.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,8 +80,12 @@ public:
     const std::string& resource() const { return resource_; }
     Faults& faults() { return faults_; }
 
-    const std::string& received() const { return received_; }  // every byte received, in order
-    std::vector<std::string> commands() const;                  // received split at line feeds
+    // The bytes received, in order: all of them, or once they pass
+    // kReceivedLimit the latest ones, from the start of a command on, so that
+    // a long run does not grow the log for ever.
+    static constexpr std::size_t kReceivedLimit = 64 * 1024;
+    const std::string& received() const { return received_; }
+    std::vector<std::string> commands() const;  // received split at line feeds
     void clearReceived() { received_.clear(); }
 
     // Channel state, channels 1..N. Functions are the short names without
@@ -117,6 +122,7 @@ private:
     bool silentNow() const;
     void error(const char* text);
     void receive(const unsigned char* data, std::size_t size, std::size_t* accepted, bool* dropped);
+    void logReceived(char c);
     void execute(const std::string& line);
     std::optional<std::string> answer(const std::string& header, const std::string& params, bool query);
     void startScan(std::int64_t now, int target);

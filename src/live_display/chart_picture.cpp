@@ -23,8 +23,10 @@ QImage ChartPicture::GridPicture() {
 }
 
 void ChartPicture::Cls() {
-    QSize sz = size().isEmpty() ? background_.size() : size();
-    image_ = QImage(sz, QImage::Format_RGB32);
+    const QSize sz = size().isEmpty() ? background_.size() : size();
+    // Cleared at every pass: the same image is filled again rather than a
+    // new one made, so that a long run does not churn the heap.
+    if (image_.size() != sz || image_.format() != QImage::Format_RGB32) image_ = QImage(sz, QImage::Format_RGB32);
     image_.fill(palette().color(QPalette::Window));
     QPainter p(&image_);
     p.drawImage(0, 0, background_);

@@ -360,27 +360,34 @@ void Record_View_Draw::Command1_Click() {
     RecPath = *path;
     DrawChan = Combo_chan->Text();
     m_plotRecordText = Combo_record->Text();
-    DrawRecordChannel();
+    const bool read = DrawRecordChannel();
     if (m_unloadAfterPlot) {
         CloseRecord();
         forms::unload<Record_View_Draw>();
         return;
     }
-    ShowSliderSample();
+    // A record the plot could not read has been told once; the cursor would
+    // only fail on it again.
+    if (read)
+        ShowSliderSample();
+    else
+        ShowSliderText(QString());
 }
 
-void Record_View_Draw::DrawRecordChannel() {
+bool Record_View_Draw::DrawRecordChannel() {
     m_plotting = true;
     Slider1->setEnabled(false);
     const double W = draw_pic->WidthTwips();
     const double H = draw_pic->HeightTwips();
     const double k = (H / 10) / UsableDivision(division_box->text(), H / 10).value_or(1);
     const QString path = RecPath;
+    bool read = true;
     std::optional<long long> count;
     try {
         count = review::NumberRecord(*RecDb, path);
     } catch (const recorddb::Error& e) {
         // Nothing is plotted from a record whose numbering could not be made.
+        read = false;
         MsgBox(RecordFailureText(path, e, kNotDrawn));
     }
     // What is shown, checked and slid over is the record as the pass left it.
@@ -446,10 +453,12 @@ void Record_View_Draw::DrawRecordChannel() {
             }
         }
     } catch (const recorddb::Error& e) {
+        read = false;
         MsgBox(RecordFailureText(path, e, QStringLiteral("could not be read to the end of the plot.")));
     }
     Slider1->setEnabled(true);
     m_plotting = false;
+    return read;
 }
 
 void Record_View_Draw::ShowSliderSample() {
@@ -459,18 +468,14 @@ void Record_View_Draw::ShowSliderSample() {
     try {
         RecDb = review::OpenRecord(RecPath);
         RecRs = RecDb->openRecordset("data");
-        CurNum = Slider1->value();
-        Text1->setText(GeneralNumberText(CurNum));
         const int field = ChannelField(DrawChan);
-        const auto n = static_cast<long long>(CurNum);
+        const long long n = Slider1->value();
         if (field >= 0) {
             const auto rows = review::RowsByNum(*RecDb, RecPath, n, n);
             if (rows[0] && (*rows[0])[std::size_t(field)]) value = QString::fromStdString(*(*rows[0])[std::size_t(field)]);
         }
         m_lastCursorFailure.clear();
     } catch (const recorddb::Error& e) {
-        CurNum = Slider1->value();
-        Text1->setText(GeneralNumberText(CurNum));
         // Once per failure, not at every step of a drag.
         const QString why = RecordFailureText(RecPath, e, QStringLiteral("cannot be read."));
         if (why != m_lastCursorFailure) {
@@ -478,8 +483,14 @@ void Record_View_Draw::ShowSliderSample() {
             MsgBox(why);
         }
     }
-    show_value->setText(value);
     CloseRecord();
+    ShowSliderText(value);
+}
+
+void Record_View_Draw::ShowSliderText(const QString& value) {
+    CurNum = Slider1->value();
+    Text1->setText(GeneralNumberText(CurNum));
+    show_value->setText(value);
 }
 
 void Record_View_Draw::ForwardSliderEvent() { ShowSliderSample(); }

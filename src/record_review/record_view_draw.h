@@ -95,7 +95,11 @@ private:
     // the name is not a record file of the db folder or the file is no record.
     bool OpenRecordTable(const QString& path);
     std::optional<QString> RecordPathOfCombo();
-    void DrawRecordChannel();
+    // The plot of the record in RecDb; false when the record could not be
+    // read, which the operator has been told.
+    bool DrawRecordChannel();
+    // The sample number at the slider and the text stored for it.
+    void ShowSliderText(const QString& value);
     void CloseRecord();
 
     std::uint32_t m_traceColor = 255;

@@ -164,7 +164,9 @@ bool Record_View_Form::LoadRecordPage(const QString& path) {
     double first = PageFirst, last = PageLast;
     std::vector<std::optional<review::RecordRow>> rows;
     try {
-        if (!QFileInfo(path).isFile())
+        // A folder of that name exists; the engine calls it not a file, as
+        // it does for the run and the Record Draw window.
+        if (!QFileInfo::exists(path))
             throw recorddb::Error(RecordFileArg(path) + ": the file does not exist any more");
         db = review::OpenRecord(path);
         total = review::NumberRecord(*db, path);

@@ -563,13 +563,15 @@ void ScanRun::FetchReadings(const std::int16_t& slot) {
     // read, a row left incomplete. Told once, at the end of the run. A reply
     // that did not end with its line feed held at least one reading more
     // than it showed; when that is more than the count it was fetched for,
-    // the count was behind and the loss is known only as a least one.
+    // the count was behind and the loss is known only as a least one. So is
+    // a cut reply fetched at Stop (the fetch that may store a part row): the
+    // meter goes on scanning between the poll and the fetch.
     const double expected = std::max(fetchExpected_[slot], 0.0);
     const double shown = dealer.readings() + (dealer.complete() ? 0 : 1);
     const double taken = std::max(expected, shown);
     runReadings_[slot] += taken;
     runUnrecorded_[slot] += taken - dealer.stored();
-    if (!dealer.complete() && shown > expected) runLossAtLeast_[slot] = true;
+    if (!dealer.complete() && (shown > expected || fetchPartialRow_[slot])) runLossAtLeast_[slot] = true;
     fetchExpected_[slot] = 0;
     fetchPartialRow_[slot] = false;
 }
