@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 
 #include <cstdio>
 #include <string>
@@ -319,19 +320,14 @@ int main(int argc, char** argv) {
     reg("Draw/SliderAfterChangeOutOfPlace", BM_SliderAfterChangeOutOfPlace, 5);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nEach figure from its fastest round, milliseconds:\n%-46s %10s %10s %8s %s\n", "", "ours ms", "raw ms", "ratio",
-                "target");
+    std::printf("\nEach figure from its fastest round, milliseconds:\n");
+    std::printf("%-46s %10s %10s %8s %s\n", "", "ours ms", "raw ms", "ratio", "target");
     bool wrong = false;
     // A line with a limit fails above it.
     auto line = [&wrong](const char* what, const Figure& ours, const Figure& raw, const char* target,
-                         double limit = 0) {
+                         double limit = std::numeric_limits<double>::infinity()) {
         if (!ours.ran && !raw.ran) return;
-        if (limit > 0) {
-            wrong = !RatioHolds(what, ours, raw, limit) || wrong;
-        } else if (ours.wrong() || raw.wrong()) {
-            std::fprintf(stderr, "FAILED: %s: %.3f ms / %.3f ms cannot be right\n", what, ours.ms, raw.ms);
-            wrong = true;
-        }
+        wrong = !RatioHolds(what, ours, raw, limit) || wrong;
         if (ours.ran && raw.ran)
             std::printf("%-46s %10.2f %10.2f %8.2f %s\n", what, ours.ms, raw.ms, ours.ms / raw.ms, target);
         else
