@@ -1,7 +1,10 @@
 // The record windows on a 1 000 000-row record, side by side with the bare
 // sqlite3 C library doing the same reads: the check whether every NUM is in
 // place, one page, a 25 000-sample plot and one slider move, the last also
-// after another program changed the record since the last "Draw".
+// after another program changed the record since the last "Draw". The open at
+// the first page takes turns with the raw check in rounds, and its fastest
+// round must stay within kMaxOpenRatio of the raw check's: the bench exits
+// non-zero otherwise, or when a figure cannot be right.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 
 #include <cstdio>
 #include <string>
@@ -30,32 +34,18 @@
 #include "record_review/record_picture.h"
 #include "record_review/record_view_draw.h"
 #include "record_review/record_view_form.h"
+#include "support/bench_figures.h"
 #include "support/bench_messages.h"
 
 namespace {
 
 constexpr int kRows = 1000000;
+// The open at the first page takes turns with the raw check in rounds.
+constexpr int kOpenRounds = 5;
+constexpr int kOpensPerRound = 3;
+constexpr double kMaxOpenRatio = 1.2;
 QString g_record;  // the record file
 
-// A figure in milliseconds, kept for the summary. A benchmark left out by a
-// filter measures nothing; one that ran and failed, or measured no time, has
-// no figure that can be right.
-struct Figure {
-    bool ran = false;
-    bool failed = false;
-    double ms = 0;
-    void take(const benchmark::State& s, double totalSeconds) {
-        ran = true;
-        failed = failed || s.error_occurred() || s.iterations() == 0;
-        if (s.iterations() > 0) ms = totalSeconds * 1000.0 / double(s.iterations());
-    }
-    bool wrong() const { return ran && (failed || !(ms > 0)); }
-    // What was measured did not do its work.
-    void fail(benchmark::State& s, const char* why) {
-        failed = true;
-        s.SkipWithError(why);
-    }
-};
 Figure g_rawCount, g_rawByNum, g_rawPage, g_rawPlot, g_rawRow, g_open, g_firstPage, g_lastPage, g_plot, g_slider;
 // After a change by another program: the first slider move, and the slowest
 // of the moves after it; for a record left numbered and for one that is not.
@@ -125,18 +115,6 @@ void Drain(sqlite3_stmt* s) {
     while (sqlite3_step(s) == SQLITE_ROW)
         for (int c = 0; c < sqlite3_column_count(s); ++c) benchmark::DoNotOptimize(sqlite3_column_text(s, c));
     sqlite3_reset(s);
-}
-
-template <class F> void Timed(benchmark::State& state, Figure& fig, F&& f) {
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-        total += d.count();
-        state.SetIterationTime(d.count());
-    }
-    fig.take(state, total);
 }
 
 void BM_RawOutOfPlaceCount(benchmark::State& state) {
@@ -324,8 +302,12 @@ int main(int argc, char** argv) {
         auto* b = benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
         if (iterations > 0) b->Iterations(iterations);
     };
-    reg("Raw/OutOfPlaceCount", BM_RawOutOfPlaceCount, 5);
-    reg("View/OpenFirstPageAfterChange", BM_OpenFirstPage, 5);
+    for (int round = 0; round < kOpenRounds; ++round) {
+        // Each goes first in every other round.
+        if (round % 2 == 0) reg("Raw/OutOfPlaceCount", BM_RawOutOfPlaceCount, kOpensPerRound);
+        reg("View/OpenFirstPageAfterChange", BM_OpenFirstPage, kOpensPerRound);
+        if (round % 2 == 1) reg("Raw/OutOfPlaceCount", BM_RawOutOfPlaceCount, kOpensPerRound);
+    }
     reg("Raw/OneRowByNumText", BM_RawOneRowByNum, 3);
     reg("Raw/PageByRowidRange", BM_RawPageByRowid, 0);
     reg("View/FirstPageUnchanged", BM_FirstPageUnchanged, 0);
@@ -338,20 +320,20 @@ int main(int argc, char** argv) {
     reg("Draw/SliderAfterChangeOutOfPlace", BM_SliderAfterChangeOutOfPlace, 5);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\n%-46s %10s %10s %8s %s\n", "", "ours ms", "raw ms", "ratio", "target");
+    std::printf("\nEach figure from its fastest round, milliseconds:\n");
+    std::printf("%-46s %10s %10s %8s %s\n", "", "ours ms", "raw ms", "ratio", "target");
     bool wrong = false;
-    auto line = [&wrong](const char* what, const Figure& ours, const Figure& raw, const char* target) {
+    // A line with a limit fails above it.
+    auto line = [&wrong](const char* what, const Figure& ours, const Figure& raw, const char* target,
+                         double limit = std::numeric_limits<double>::infinity()) {
         if (!ours.ran && !raw.ran) return;
-        if (ours.wrong() || raw.wrong()) {
-            std::fprintf(stderr, "FAILED: %s: %.3f ms / %.3f ms cannot be right\n", what, ours.ms, raw.ms);
-            wrong = true;
-        }
+        wrong = !RatioHolds(what, ours, raw, limit) || wrong;
         if (ours.ran && raw.ran)
             std::printf("%-46s %10.2f %10.2f %8.2f %s\n", what, ours.ms, raw.ms, ours.ms / raw.ms, target);
         else
             std::printf("%-46s %10.2f %10.2f %8s %s\n", what, ours.ms, raw.ms, "-", target);
     };
-    line("open at the first page / raw out-of-place count", g_open, g_rawCount, "ratio <= 1.5");
+    line("open at the first page / raw out-of-place count", g_open, g_rawCount, "ratio <= 1.2", kMaxOpenRatio);
     line("first page, unchanged record / raw page", g_firstPage, g_rawPage, "< 50 ms");
     line("last page, unchanged record / raw page", g_lastPage, g_rawPage, "< 50 ms");
     line("one row by its NUM text (the old way, per row)", g_rawByNum, g_rawByNum, "x1000 per page");

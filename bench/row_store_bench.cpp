@@ -1,6 +1,10 @@
 // Rows per second through the row store against the same rows inserted
 // straight through the sqlite3 library with the same durability, and the
-// renumbering pass over a clean and a dirty record of 100 000 rows.
+// renumbering pass over a clean and a dirty record of 100 000 rows. The pass
+// over the clean record (it runs at every Start for each recording device)
+// takes turns in rounds with a raw scan of the same rows that checks every
+// NUM; its fastest round must stay within kMaxRenumberRatio of the scan's: the
+// bench exits non-zero otherwise, or when a figure cannot be right.
 //
 // The record folder lies beside the executable (on the disc a real
 // installation would use), not in a temporary file system whose syncs cost
@@ -25,6 +29,7 @@
 #include "common/tables.h"
 #include "platform/recorddb/recorddb.h"
 #include "scan_run/record_database.h"
+#include "support/bench_figures.h"
 #include "support/bench_messages.h"
 #include "support/record_helpers.h"
 
@@ -33,6 +38,9 @@ namespace {
 constexpr int kRowsPerRun = 500;
 constexpr int kRounds = 3;
 constexpr int kRenumberRows = 100000;
+constexpr int kCleanRounds = 7;
+constexpr int kCleanPassesPerRound = 20;
+constexpr double kMaxRenumberRatio = 1.2;
 const char* const kReading = "+2.31567000E+01";
 
 struct Tally {
@@ -128,10 +136,45 @@ OpenRecord MakeRecord() {
     return r;
 }
 
+// The clean record that both sides of the rounds read, made at the first.
+OpenRecord g_clean;
+Figure g_renumberClean, g_rawScan;
+
+OpenRecord& CleanRecord() {
+    if (!g_clean.db) g_clean = MakeRecord();
+    return g_clean;
+}
+
 void BM_RenumberClean(benchmark::State& state) {
-    OpenRecord r = MakeRecord();
-    for (auto _ : state) RenumberRecord(*r.rs, *r.db);
-    r.db->Close();
+    OpenRecord& r = CleanRecord();
+    long long removed = 0;
+    Timed(state, g_renumberClean, [&] { removed += RenumberRecord(*r.rs, *r.db); });
+    if (removed != 0) g_renumberClean.fail(state, "the pass removed rows from a clean record");
+    state.SetItemsProcessed(state.iterations() * kRenumberRows);
+}
+
+// What the pass must find out, asked of the same file in the plainest SQL by
+// the bare library on its own connection: how many rows there are, and how
+// many hold a NUM other than their position. The file is mapped into memory
+// as the engine maps it, so that the two differ only in what they ask and do.
+void BM_RawScan(benchmark::State& state) {
+    const QString path = CleanRecord().path;
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+    Check(sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr), db, "pragma");
+    sqlite3_stmt* s = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT count(*), sum(CAST(NUM AS TEXT) IS NOT CAST(rowid AS TEXT)) FROM DATA", -1,
+                             &s, nullptr),
+          db, "prepare");
+    bool right = true;
+    Timed(state, g_rawScan, [&] {
+        Check(sqlite3_step(s), db, "scan");
+        right = right && sqlite3_column_int64(s, 0) == kRenumberRows && sqlite3_column_int64(s, 1) == 0;
+        sqlite3_reset(s);
+    });
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    if (!right) g_rawScan.fail(state, "the scan did not find the clean record's rows in place");
     state.SetItemsProcessed(state.iterations() * kRenumberRows);
 }
 
@@ -172,7 +215,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("RawInsert", BM_RawInsert)->Iterations(kRowsPerRun)->UseRealTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("RowStore", BM_RowStore)->Iterations(kRowsPerRun)->UseRealTime()->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("RenumberClean/100000", BM_RenumberClean)->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (int round = 0; round < kCleanRounds; ++round) {
+        // Each goes first in every other round.
+        for (const bool raw : {round % 2 == 0, round % 2 != 0}) {
+            benchmark::RegisterBenchmark(raw ? "RawScan/100000" : "RenumberClean/100000",
+                                         raw ? BM_RawScan : BM_RenumberClean)
+                ->Iterations(kCleanPassesPerRound)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::RegisterBenchmark("RenumberDirty/100000", BM_RenumberDirty)
         ->Iterations(3)
         ->UseRealTime()
@@ -183,9 +235,18 @@ int main(int argc, char** argv) {
         std::printf("\nrows/s: row store %.0f, raw sqlite3 %.0f, ratio %.2f (target at least 0.80)\n",
                     g_store.rate(), g_raw.rate(), g_store.rate() / g_raw.rate());
     }
+    bool ok = true;
+    if (g_renumberClean.ran || g_rawScan.ran) {
+        std::printf("\nA clean record of %d rows, fastest of %d rounds, milliseconds:\n", kRenumberRows, kCleanRounds);
+        std::printf("%14s %10s %8s %s\n", "RenumberClean", "raw scan", "ratio", "target");
+        std::printf("%14.2f %10.2f %8.2f <= %.1f\n", g_renumberClean.ms, g_rawScan.ms,
+                    g_rawScan.ms > 0 ? g_renumberClean.ms / g_rawScan.ms : 0.0, kMaxRenumberRatio);
+        ok = RatioHolds("RenumberClean / raw scan", g_renumberClean, g_rawScan, kMaxRenumberRatio);
+    }
+    if (g_clean.db) g_clean.db->Close();
     forms::destroyAll();
     SetMsgBoxHandler(nullptr);
     SetProgramFolderForTesting(QString());
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -814,20 +814,23 @@ struct LayoutCase {
     const char* name;
     std::vector<std::optional<std::string>> nums;
     std::vector<int> deleted;
-    long long outOfSequence, count, minRowid, maxRowid;
+    long long outOfSequence, count, withValue, minRowid, maxRowid;
     std::vector<long long> rowids;
 };
 
 TEST(RecordDbSequence, CheckFindsCountRowidBoundsAndPositionsWhateverTheRowidLayout) {
     const std::vector<LayoutCase> cases = {
-        {"empty", {}, {}, 0, 0, 0, 0, {}},
-        {"clean", {"1", "2", "3"}, {}, 0, 3, 1, 3, {1, 2, 3}},
-        {"numbers off", {"5", "6", "9"}, {}, 3, 3, 1, 3, {1, 2, 3}},
-        {"null and no number", {"1", std::nullopt, "x"}, {}, 2, 3, 1, 3, {1, 2, 3}},
-        {"first rowid gone", {"x", "1", "2"}, {1}, 0, 2, 2, 3, {2, 3}},
-        {"hole, numbered by position", {"1", "x", "2", "3"}, {2}, 0, 3, 1, 4, {1, 3, 4}},
-        {"hole, numbered by rowid", {"1", "x", "3", "4"}, {2}, 2, 3, 1, 4, {1, 3, 4}},
-        {"every row gone", {"1", "2"}, {1, 2}, 0, 0, 0, 0, {}},
+        {"empty", {}, {}, 0, 0, 0, 0, 0, {}},
+        {"clean", {"1", "2", "3"}, {}, 0, 3, 3, 1, 3, {1, 2, 3}},
+        {"numbers off", {"5", "6", "9"}, {}, 3, 3, 3, 1, 3, {1, 2, 3}},
+        {"null and no number", {"1", std::nullopt, "x"}, {}, 2, 3, 2, 1, 3, {1, 2, 3}},
+        {"empty, null and no number", {"", "2", "x", std::nullopt, "", "6"}, {}, 4, 6, 3, 1, 6, {1, 2, 3, 4, 5, 6}},
+        {"first rowid gone", {"x", "1", "2"}, {1}, 0, 2, 2, 2, 3, {2, 3}},
+        {"first rowid gone, then empty and null", {"x", "1", "", std::nullopt, "4"}, {1}, 2, 4, 2, 2, 5, {2, 3, 4, 5}},
+        {"hole, numbered by position", {"1", "x", "2", "3"}, {2}, 0, 3, 3, 1, 4, {1, 3, 4}},
+        {"hole, numbered by rowid", {"1", "x", "3", "4"}, {2}, 2, 3, 3, 1, 4, {1, 3, 4}},
+        {"hole, then empty and null", {"1", "x", "", std::nullopt, "4"}, {2}, 2, 4, 2, 1, 5, {1, 3, 4, 5}},
+        {"every row gone", {"1", "2"}, {1, 2}, 0, 0, 0, 0, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -840,6 +843,7 @@ TEST(RecordDbSequence, CheckFindsCountRowidBoundsAndPositionsWhateverTheRowidLay
         const auto got = db->checkSequence("data", "num");
         EXPECT_EQ(got.outOfSequence, c.outOfSequence);
         EXPECT_EQ(got.count, c.count);
+        EXPECT_EQ(got.withValue, c.withValue);
         EXPECT_EQ(got.minRowid, c.minRowid);
         EXPECT_EQ(got.maxRowid, c.maxRowid);
         // The older check agrees.
@@ -913,6 +917,46 @@ TEST(RecordDbSequence, ANumberInANumericFieldIsInPlaceAtItsValue) {
                                                  {"8", 8.0, 7, false},
                                                  {std::nullopt, std::nullopt, 7, false}})
         EXPECT_EQ(recorddb::inPlace(c.text, c.number, c.n), c.in) << c.text.value_or("<null>") << " at " << c.n;
+}
+
+TEST(RecordDbSequence, TheCheckAgreesWithTheRenumberingWhateverTypeTheFileGivesNum) {
+    // Another tool's table: what its NUM keeps of 1.0, 2.0, 3.5, '4' and '05'
+    // follows the declared type's affinity. A number is in place at its value,
+    // a text only as the plain digits.
+    struct Declared {
+        const char* type;
+        long long outOfSequence;
+    };
+    for (const Declared& c : std::vector<Declared>{{"REAL", 1},             // 1.0 2.0 3.5 4.0 5.0
+                                                   {"FLOAT", 1},
+                                                   {"double precision", 1},
+                                                   {"NUMERIC", 1},          // 1 2 3.5 4 5
+                                                   {"INTEGER", 1},
+                                                   {"", 2},                 // 1.0 2.0 3.5 '4' '05'
+                                                   {"BLOB", 2},
+                                                   {"TEXT", 4},             // '1.0' '2.0' '3.5' '4' '05'
+                                                   {"varchar(20)", 4},
+                                                   {"CLOB", 4}}) {
+        SCOPED_TRACE(std::string("NUM ") + c.type);
+        ScratchDir dir;
+        const std::string path = dir.file("r.mdb");
+        std::string create = std::string("create table DATA (NUM ") + c.type + ", Time TEXT";
+        for (int i = 1; i <= 20; ++i) create += ", Ch" + std::to_string(i) + " TEXT";
+        rawExec(path, create + ")");
+        rawExec(path, "insert into DATA (NUM) values (1.0), (2.0), (3.5), ('4'), ('05')");
+        auto db = recorddb::engine().OpenDatabase(path);
+        const auto check = db->checkSequence("DATA", "NUM");
+        EXPECT_EQ(check.outOfSequence, c.outOfSequence);
+        EXPECT_EQ(check.count, 5);
+        EXPECT_EQ(check.withValue, 5);
+        // The renumbering pass decides row by row; it must find the same rows.
+        long long outOfPlace = 0, n = 0;
+        auto rs = db->openRecordset("DATA");
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
+            outOfPlace += recorddb::inPlace(rs->field("NUM"), rs->number("NUM"), ++n) ? 0 : 1;
+        EXPECT_EQ(outOfPlace, c.outOfSequence);
+        db->Close();
+    }
 }
 
 TEST_F(RecordFile, RowidRangeReadsTheNamedFieldsOfTheRowsInRangeInOrder) {

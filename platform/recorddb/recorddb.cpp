@@ -117,13 +117,30 @@ private:
     SQLite::Statement& s_;
 };
 
-// SQL for "the field is not in place at this position" (inPlace()): a number
-// that differs from the position, or any other value whose text is not
-// positionText() of the position. BINARY, whatever collation the file gives
-// the field, so that "3 " is not taken for "3".
-std::string outOfPlaceSql(const std::string& field, const std::string& position) {
+// SQL for "the field is not in place at this position" (inPlace()): a value
+// whose text is not positionText() of the position, or, in a field that can
+// store numbers, a number that differs from it. BINARY, whatever collation the
+// file gives the field, so that "3 " is not taken for "3". The test by value
+// slows the whole scan by nearly half, so a field that keeps only texts (TEXT
+// affinity, as the program makes NUM) goes without it.
+std::string outOfPlaceSql(const std::string& field, const std::string& position, bool storesNumbers) {
+    const std::string asText =
+        "CAST(" + field + " AS TEXT) IS NOT CAST(" + position + " AS TEXT) COLLATE BINARY";
+    if (!storesNumbers) return "(" + asText + ")";
     return "(CASE WHEN typeof(" + field + ") IN ('integer', 'real') THEN " + field + " <> " + position +
-           " ELSE CAST(" + field + " AS TEXT) IS NOT CAST(" + position + " AS TEXT) COLLATE BINARY END)";
+           " ELSE " + asText + " END)";
+}
+
+// Whether a field of this declared type can store a value as a number, by
+// SQLite's rules for the affinity of a declared type: a field of TEXT
+// affinity turns every number into its text; INTEGER, REAL and NUMERIC keep
+// numbers and make them of texts that read as one; a field without type keeps
+// what it is given.
+bool storesNumbers(std::string_view declaredType) {
+    const std::string t = lower(declaredType);
+    const auto has = [&t](const char* word) { return t.find(word) != std::string::npos; };
+    if (has("int")) return true;
+    return !(has("char") || has("clob") || has("text"));
 }
 
 std::optional<double> columnNumber(SQLite::Statement& s, int i) {
@@ -145,6 +162,7 @@ namespace detail {
 struct TableInfo {
     std::string name;                  // as the file spells it
     std::vector<std::string> columns;  // in table order
+    std::vector<bool> storeNumbers;    // per column: storesNumbers() of its declared type
 
     int index(std::string_view field) const {
         for (std::size_t i = 0; i < columns.size(); ++i)
@@ -246,10 +264,13 @@ struct Connection {
             info->name = s.getColumn(0).getString();
         }
         {
-            SQLite::Statement& s = statement("SELECT name FROM pragma_table_info(?1)");
+            SQLite::Statement& s = statement("SELECT name, type FROM pragma_table_info(?1)");
             StepScope scope(s);
             s.bind(1, info->name);
-            while (s.executeStep()) info->columns.push_back(s.getColumn(0).getString());
+            while (s.executeStep()) {
+                info->columns.push_back(s.getColumn(0).getString());
+                info->storeNumbers.push_back(storesNumbers(s.getColumn(1).getString()));
+            }
         }
         for (const auto& c : info->columns)
             if (isRowidName(c)) fail(action, "table " + info->name + " has a field named " + c);
@@ -264,6 +285,7 @@ struct Connection {
     struct FieldOfTable {
         std::string table;
         std::string field;
+        bool storesNumbers = true;
     };
     FieldOfTable fieldOf(std::string_view table, std::string_view field, std::string_view action) {
         checkedName(table, "table");
@@ -272,7 +294,7 @@ struct Connection {
         auto info = this->table(table, action);
         const int i = info->index(field);
         if (i < 0) fail(action, "no field " + std::string(field) + " in table " + info->name);
-        return {sqlName(info->name), sqlName(info->columns[std::size_t(i)])};
+        return {sqlName(info->name), sqlName(info->columns[std::size_t(i)]), info->storeNumbers[std::size_t(i)]};
     }
 
     void setUp() {
@@ -723,22 +745,32 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
             (low ? out.minRowid : out.maxRowid) = s.getColumn(0).getInt64();
         }
         // One plain scan counts the rows and, while rowids run without a gap,
-        // compares each NUM with its rowid.
-        SQLite::Statement& s = c.statement("SELECT count(*), total(" + outOfPlaceSql(f, "rowid - ?1 + 1") +
-                                           "), total(length(" + f + ") > 0) FROM " + t);
+        // weighs each NUM at its rowid: 0 in place, 1 out of place, and
+        // kWithoutValue for a NUM without value (Null or empty), which is out
+        // of place wherever it lies; so one sum gives both counts. A record
+        // whose first row was never deleted counts from rowid 1, which spares
+        // the arithmetic on every row.
+        constexpr long long kWithoutValue = 1LL << 32;
+        const bool fromOne = out.minRowid == 1;
+        SQLite::Statement& s = c.statement(
+            "SELECT count(*), sum(CASE WHEN " +
+            outOfPlaceSql(f, fromOne ? "rowid" : "rowid - ?1 + 1", tf.storesNumbers) + " THEN (CASE WHEN length(" + f + ") > 0 THEN 1 ELSE " + std::to_string(kWithoutValue) +
+            " END) ELSE 0 END) FROM " + t);
         StepScope scope(s);
-        s.bind(1, static_cast<int64_t>(out.minRowid));
+        if (!fromOne) s.bind(1, static_cast<int64_t>(out.minRowid));
         s.executeStep();
         out.count = s.getColumn(0).getInt64();
-        out.withValue = static_cast<long long>(s.getColumn(2).getDouble());
+        const long long weight = s.getColumn(1).getInt64();
+        const long long withoutValue = weight / kWithoutValue;
+        out.withValue = out.count - withoutValue;
         if (out.count == out.maxRowid - out.minRowid + 1) {
-            out.outOfSequence = static_cast<long long>(s.getColumn(1).getDouble());
+            out.outOfSequence = withoutValue + weight % kWithoutValue;
             return out;
         }
         s.tryReset();
         SQLite::Statement& w = c.statement("SELECT count(*) FROM (SELECT " + f +
                                            ", row_number() OVER (ORDER BY rowid) AS pos FROM " + t + ") WHERE " +
-                                           outOfPlaceSql(f, "pos"));
+                                           outOfPlaceSql(f, "pos", tf.storesNumbers));
         StepScope wscope(w);
         out.outOfSequence = w.executeStep() ? w.getColumn(0).getInt64() : 0LL;
         return out;
