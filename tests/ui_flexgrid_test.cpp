@@ -341,7 +341,7 @@ TEST(FlexGrid, TheHighlightMovesWithItsRows) {
 // read every cell, and presses no key while a row goes to the end: the reader
 // hears nothing, its focus stays on the same row's cell, and every cell it
 // asks for afterwards is the one at that place.
-TEST(FlexGrid, ATurnIsSilentAndTheScreenReadersCellsFollowTheirRows) {
+TEST(FlexGrid, ATurnIsSilentAndTheScreenReadersFocusStaysOnItsRow) {
     struct Case {
         int turned;
         QTableWidgetSelectionRange selected;

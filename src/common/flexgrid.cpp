@@ -36,13 +36,12 @@ void setOwnTwips(std::vector<int>& sizes, int i, int twips) {
     sizes[static_cast<std::size_t>(i)] = twips >= 0 ? twips : -1;
 }
 
-// Only a model may move its persistent indexes (the current cell, the
-// selection, the cells a screen reader holds); the grid's rows turn under its
-// cells, so the grid moves them as the model would for a moved row.
+// Only a model may move its persistent indexes (the current cell, the cells a
+// screen reader holds); the grid's rows turn under its cells, so the grid
+// moves the ones that must follow a row.
 struct PersistentIndexes : QAbstractItemModel {
-    static QModelIndexList of(const QAbstractItemModel& m) { return (m.*&PersistentIndexes::persistentIndexList)(); }
-    static void move(QAbstractItemModel& m, const QModelIndexList& from, const QModelIndexList& to) {
-        (m.*&PersistentIndexes::changePersistentIndexList)(from, to);
+    static void swap(QAbstractItemModel& m, const QModelIndex& a, const QModelIndex& b) {
+        (m.*&PersistentIndexes::changePersistentIndexList)({a, b}, {b, a});
     }
 };
 
@@ -562,8 +561,8 @@ void FlexGrid::updateAllSpans() {
 
 // The rows turn under the cells: removing and inserting a row would move the
 // persistent index of every cell below it one at a time (see cutRowsByReset)
-// and lay the views out again. The views hear of the turn once; what points at
-// a row follows it (see followTurn).
+// and lay the views out again. The views hear of the turn once; the current
+// cell and the selection follow their rows (see followTurn).
 void FlexGrid::moveRowToEnd(int r) {
     const int rows = rowCount(), cols = columnCount();
     if (r < 0 || r >= rows - 1) return;
@@ -586,29 +585,31 @@ void FlexGrid::moveRowToEnd(int r) {
     updateAllSpans();
 }
 
-// After row r went to the end: the current cell, the selected cells and every
-// cell a screen reader holds are moved to where their rows are now. Nothing
-// changed that the operator did not see coming, so nothing is signalled: a
-// screen reader hears nothing, its focus stays on the same scan, and the view
-// does not scroll.
+// After row r went to the end: the current cell and the selected cells are
+// moved to where their rows are now. Nothing changed that the operator did not
+// see coming, so nothing is signalled: a screen reader hears nothing and the
+// view does not scroll. The cell a screen reader has its focus on is the
+// current cell (they share one persistent index), so it stays on its scan.
 void FlexGrid::followTurn(int r) {
     const int last = rowCount() - 1;
     const auto turned = [r, last](int row) { return row < r ? row : (row == r ? last : row - 1); };
     QAbstractItemModel& m = *model();
     QItemSelectionModel* sm = selectionModel();
 
-    // The selected blocks as rows and columns, before their indexes move.
+    // The selected blocks as rows and columns, before anything moves.
     std::vector<QRect> blocks;
     for (const QItemSelectionRange& range : sm->selection())
         blocks.emplace_back(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom()));
 
-    QModelIndexList from, to;
-    for (const QModelIndex& i : PersistentIndexes::of(m))
-        if (i.row() >= r) {
-            from << i;
-            to << m.index(turned(i.row()), i.column());
-        }
-    PersistentIndexes::move(m, from, to);
+    // The current cell's index and whatever held the place it goes to change
+    // places. Only these two: Qt finds each persistent index of a table in a
+    // hash that grows slow as they crowd, and a screen reader that has read
+    // the whole log holds one for every cell.
+    const QModelIndex current = sm->currentIndex();
+    if (current.isValid() && current.row() >= r) {
+        const QModelIndex to = m.index(turned(current.row()), current.column());
+        PersistentIndexes::swap(m, current, to);
+    }
 
     // A block that held row r keeps its other rows and row r at the end.
     QItemSelection after;
@@ -625,7 +626,7 @@ void FlexGrid::followTurn(int r) {
         sm->select(after, QItemSelectionModel::ClearAndSelect);
     }
 
-    // A screen reader's table keeps its cells by row; it looks them up again.
+    // A screen reader's table keeps its cells by place; it looks them up again.
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent rekey(this, QAccessibleTableModelChangeEvent::RowsInserted);
         rekey.setFirstRow(last + 1);

@@ -64,8 +64,9 @@ public:
     void setMergeRow(int r, bool on);
 
     // Moves row r to the end; the rows after it move up by one. The current
-    // cell, the selected cells and a screen reader's cells move with their
-    // rows, and nobody is told: the view stays and a screen reader is silent.
+    // cell and the selected cells move with their rows, a screen reader's
+    // focus with the current cell, and nobody is told: the view stays and a
+    // screen reader is silent.
     void moveRowToEnd(int r);
 
     // The grid's outer size in twips.
