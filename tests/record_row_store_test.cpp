@@ -2,15 +2,12 @@
 // record row, the yield, and the scan log and data table with their last 160
 // scans.
 #include <QAccessible>
-#include <QHash>
 #include <QScrollBar>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -19,6 +16,7 @@
 #include "live_display/data_table.h"
 #include "support/program_fixture.h"
 #include "support/record_helpers.h"
+#include "support/screen_reader.h"
 
 namespace {
 
@@ -129,35 +127,6 @@ TEST_F(RowStoreTest, GridsKeepTheHeadingRowsAndTheLast160Scans) {
     EXPECT_EQ(F().run().RowCount[0], 161);
 }
 
-// A screen reader listening: Qt tells it of focus changes only then (the
-// offscreen platform never listens by itself). Keeps the cell each grid last
-// gave the focus to.
-class ListeningReader {
-public:
-    ListeningReader() {
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-        s_focus.clear();
-        previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
-            if (e->type() == QAccessible::Focus && e->child() >= 0)
-                if (QAccessibleInterface* cell = e->accessibleInterface())
-                    s_focus[e->object()] = QAccessible::uniqueId(cell);
-        });
-    }
-    ~ListeningReader() {
-        QAccessible::installUpdateHandler(previous_);
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
-    }
-    // What the grid's focused cell reads now.
-    static QString Focused(QObject* grid) {
-        QAccessibleInterface* cell = s_focus.contains(grid) ? QAccessible::accessibleInterface(s_focus[grid]) : nullptr;
-        return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no focus)");
-    }
-
-private:
-    static inline QHash<QObject*, QAccessible::Id> s_focus;
-    QAccessible::UpdateHandler previous_ = nullptr;
-};
-
 // What a grid highlights, as the operator sees it and as a screen reader
 // reads it: the current cell's text, the selected cells' texts (by the
 // grid and by its accessible table), and the text of the cell with the focus.
@@ -179,7 +148,9 @@ Highlight HighlightOf(FlexGrid* g) {
     return h;
 }
 
-TEST_F(RowStoreTest, TheHighlightStaysOnItsScanWhenAFullLogTurns) {
+// The operator is in the data table's grid, reading an earlier scan, and
+// presses no key: the log turns under the highlight without a word.
+TEST_F(RowStoreTest, TheHighlightStaysOnItsScanAndAScreenReaderHearsNothingWhenAFullLogTurns) {
     SetUpDevice(0, 0, 10);
     Prepare(0, "0");
     // Every value of a scan is its own text, so a highlight on another scan shows.
@@ -188,7 +159,11 @@ TEST_F(RowStoreTest, TheHighlightStaysOnItsScanWhenAFullLogTurns) {
         Store(0);
     };
     for (int s = 1; s <= 165; ++s) storeScan(s);  // full, and turned already
-    forms::get<DATA_Table>().show();
+    DATA_Table& window = forms::get<DATA_Table>();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Table(0)->setFocus();
     ListeningReader reader;
     for (FlexGrid* g : {Table(0), Log(0)}) {
         g->setCurrentCell(60, 4);
@@ -201,15 +176,18 @@ TEST_F(RowStoreTest, TheHighlightStaysOnItsScanWhenAFullLogTurns) {
     ASSERT_EQ(table.current, "64.2");  // rows 2 to 161 hold scans 6 to 165
     ASSERT_EQ(table.selected.size(), 8);  // the current cell, a block of 6 and one more
     ASSERT_EQ(table.focused, "64.2");
+    ASSERT_EQ(log.focused, "(no focus)");  // hidden, never where the operator is
+    ListeningReader::Heard();
     for (int s = 166; s <= 168; ++s) {
         storeScan(s);
         SCOPED_TRACE(s);
+        EXPECT_EQ(ListeningReader::Heard(), QStringList());
         for (auto [g, before] : {std::pair{Table(0), table}, std::pair{Log(0), log}}) {
             const Highlight now = HighlightOf(g);
             EXPECT_EQ(now.current, before.current);
             EXPECT_EQ(now.selected, before.selected);
             EXPECT_EQ(now.selectedForReader, before.selected);
-            EXPECT_EQ(now.focused, before.current);
+            EXPECT_EQ(now.focused, before.focused);
         }
     }
     // The rows moved up under the view, which stays where the operator put it.

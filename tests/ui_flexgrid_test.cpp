@@ -1,6 +1,7 @@
 // The grid adapter: texts, fixed cells, colours, sizes in twips, merged
 // headings, mouse, keys and scrolling of a shown grid, and scan-log rows.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include "common/flexgrid.h"
 #include "common/twips.h"
 #include "common/vbcolor.h"
+#include "support/screen_reader.h"
 
 namespace {
 
@@ -335,6 +337,50 @@ TEST(FlexGrid, TheHighlightMovesWithItsRows) {
     }
 }
 
+// The operator reads a cell of a shown grid with a screen reader, which has
+// read every cell, and presses no key while a row goes to the end: the reader
+// hears nothing, its focus stays on the same row's cell, and every cell it
+// asks for afterwards is the one at that place.
+TEST(FlexGrid, ATurnIsSilentAndTheScreenReadersFocusStaysOnItsRow) {
+    struct Case {
+        int turned;
+        QTableWidgetSelectionRange selected;
+        int currentRow;
+    };
+    const Case cases[] = {
+        {1, {3, 1, 4, 2}, 6},  // all below the turned row
+        {3, {1, 1, 5, 1}, 2},  // the turned row inside the selection, the current cell above it
+        {3, {3, 2, 3, 2}, 3},  // the turned row itself
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.turned);
+        FlexGrid g;
+        g.setObjectName("grid");
+        g.setRows(8);
+        g.setCols(4);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 4; ++c) g.setTextMatrix(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+        g.show();
+        g.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+        g.setFocus();
+        ListeningReader reader;
+        g.setCurrentCell(k.currentRow, 2);
+        g.setRangeSelected(k.selected, true);
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&g)->tableInterface();
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 4; ++c) table->cellAt(r, c)->text(QAccessible::Name);
+        ListeningReader::Heard();
+
+        g.moveRowToEnd(k.turned);
+        EXPECT_EQ(ListeningReader::Heard(), QStringList());
+        EXPECT_EQ(ListeningReader::Focused(&g), QStringLiteral("r%1c2").arg(k.currentRow));
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(table->cellAt(r, c)->text(QAccessible::Name), g.TextMatrix(r, c)) << r << "," << c;
+    }
+}
+
 // A shown grid with more cells than fit, for mouse, key and scroll tests.
 class ShownGrid : public ::testing::Test {
 protected:
@@ -384,6 +430,31 @@ TEST_F(ShownGrid, KeysDoNotEnterTheFixedCells) {
     EXPECT_EQ(g.currentColumn(), 1);
     QTest::keyClick(&g, Qt::Key_Down);
     EXPECT_EQ(g.currentRow(), 2);
+}
+
+// The frozen views show the grid's fixed cells and share its current cell;
+// a screen reader hears of a move once, from the grid the operator is in.
+TEST_F(ShownGrid, OnlyTheFocusedGridTellsAScreenReaderWhereItsCurrentCellWent) {
+    g.setObjectName("grid");
+    g.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+    g.setFocus();
+    FlexGrid other;
+    other.setObjectName("other");
+    other.setRows(5);
+    other.setCols(5);
+    ListeningReader reader;
+    const auto focusEvents = [] {
+        QStringList focus;
+        for (const QString& e : ListeningReader::Heard())
+            if (e.startsWith(QStringLiteral("0x%1 ").arg(int(QAccessible::Focus), 0, 16))) focus << e.section(' ', 2);
+        return focus;
+    };
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(focusEvents(), QStringList{"grid"});
+    EXPECT_EQ(ListeningReader::Focused(&g), "3/2");
+    other.setCurrentCell(3, 3);
+    EXPECT_EQ(focusEvents(), QStringList());
 }
 
 TEST_F(ShownGrid, FixedRowsAndColumnsStayInViewWhileTheRestScrolls) {

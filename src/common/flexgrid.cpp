@@ -1,5 +1,6 @@
 #include "common/flexgrid.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -34,6 +35,15 @@ void setOwnTwips(std::vector<int>& sizes, int i, int twips) {
     if (static_cast<std::size_t>(i) >= sizes.size()) sizes.resize(static_cast<std::size_t>(i) + 1, -1);
     sizes[static_cast<std::size_t>(i)] = twips >= 0 ? twips : -1;
 }
+
+// Only a model may move its persistent indexes (the current cell, the cells a
+// screen reader holds); the grid's rows turn under its cells, so the grid
+// moves the ones that must follow a row.
+struct PersistentIndexes : QAbstractItemModel {
+    static void swap(QAbstractItemModel& m, const QModelIndex& a, const QModelIndex& b) {
+        (m.*&PersistentIndexes::changePersistentIndexList)({a, b}, {b, a});
+    }
+};
 
 }  // namespace
 
@@ -208,6 +218,16 @@ protected:
                      const QList<int>& roles = QList<int>()) override {
         if (topLeft.row() >= m_grid->m_fixedRows && topLeft.column() >= m_grid->m_fixedCols) return;
         QTableView::dataChanged(topLeft, bottomRight, roles);
+    }
+
+    // The grid's current cell and selection are shared with it, and the grid
+    // tells them to a screen reader; a frozen view telling them again would
+    // say it three more times and leave the reader's focus on a cell it hides.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        QAbstractItemView::selectionChanged(selected, deselected);
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -542,14 +562,14 @@ void FlexGrid::updateAllSpans() {
 // The rows turn under the cells: removing and inserting a row would move the
 // persistent index of every cell below it one at a time (see cutRowsByReset)
 // and lay the views out again. The views hear of the turn once; the current
-// cell and the selection are moved with their rows.
+// cell and the selection follow their rows (see followTurn).
 void FlexGrid::moveRowToEnd(int r) {
     const int rows = rowCount(), cols = columnCount();
     if (r < 0 || r >= rows - 1) return;
     m_rows.resize(static_cast<std::size_t>(rows));
     std::rotate(m_rows.begin() + r, m_rows.begin() + r + 1, m_rows.end());
-    if (cols > 0) emit model()->dataChanged(model()->index(r, 0), model()->index(rows - 1, cols - 1));
     followTurn(r);
+    if (cols > 0) emit model()->dataChanged(model()->index(r, 0), model()->index(rows - 1, cols - 1));
 
     m_rowTwips.resize(static_cast<std::size_t>(rows), -1);
     std::rotate(m_rowTwips.begin() + r, m_rowTwips.begin() + r + 1, m_rowTwips.end());
@@ -565,33 +585,53 @@ void FlexGrid::moveRowToEnd(int r) {
     updateAllSpans();
 }
 
-// After row r went to the end: the selected cells and the current cell are
-// where their rows are now, so the highlight and a screen reader's focus stay
-// on the same scan. The view does not scroll for it.
+// After row r went to the end: the current cell and the selected cells are
+// moved to where their rows are now. Nothing changed that the operator did not
+// see coming, so nothing is signalled: a screen reader hears nothing and the
+// view does not scroll. The cell a screen reader has its focus on is the
+// current cell (they share one persistent index), so it stays on its scan.
 void FlexGrid::followTurn(int r) {
     const int last = rowCount() - 1;
+    const auto turned = [r, last](int row) { return row < r ? row : (row == r ? last : row - 1); };
+    QAbstractItemModel& m = *model();
     QItemSelectionModel* sm = selectionModel();
-    const QItemSelection before = sm->selection();
-    if (!before.isEmpty()) {
-        QItemSelection after;
-        const auto add = [&](int top, int bottom, int left, int right) {
-            after.select(model()->index(top, left), model()->index(bottom, right));
+
+    // The selected blocks as rows and columns, before anything moves.
+    std::vector<QRect> blocks;
+    for (const QItemSelectionRange& range : sm->selection())
+        blocks.emplace_back(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom()));
+
+    // The current cell's index and whatever held the place it goes to change
+    // places. Only these two: Qt finds each persistent index of a table in a
+    // hash that grows slow as they crowd, and a screen reader that has read
+    // the whole log holds one for every cell.
+    const QModelIndex current = sm->currentIndex();
+    if (current.isValid() && current.row() >= r) {
+        const QModelIndex to = m.index(turned(current.row()), current.column());
+        PersistentIndexes::swap(m, current, to);
+    }
+
+    // A block that held row r keeps its other rows and row r at the end.
+    QItemSelection after;
+    for (const QRect& b : blocks) {
+        const auto add = [&](int top, int bottom) {
+            if (top <= bottom) after.select(m.index(top, b.left()), m.index(bottom, b.right()));
         };
-        for (const QItemSelectionRange& range : before) {
-            const int top = range.top(), bottom = range.bottom();
-            if (top < r) add(top, std::min(bottom, r - 1), range.left(), range.right());
-            if (top <= r && r <= bottom) add(last, last, range.left(), range.right());
-            if (bottom > r) add(std::max(top, r + 1) - 1, bottom - 1, range.left(), range.right());
-        }
+        add(b.top(), std::min(b.bottom(), r - 1));
+        if (b.top() <= r && r <= b.bottom()) add(last, last);
+        add(std::max(b.top(), r + 1) - 1, b.bottom() - 1);
+    }
+    if (sm->selection() != after) {
+        const QSignalBlocker quiet(sm);
         sm->select(after, QItemSelectionModel::ClearAndSelect);
     }
-    const QModelIndex cur = sm->currentIndex();
-    if (cur.isValid() && cur.row() >= r) {
-        const bool scrolls = hasAutoScroll();
-        setAutoScroll(false);
-        sm->setCurrentIndex(model()->index(cur.row() == r ? last : cur.row() - 1, cur.column()),
-                            QItemSelectionModel::NoUpdate);
-        setAutoScroll(scrolls);
+
+    // A screen reader's table keeps its cells by place; it looks them up again.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent rekey(this, QAccessibleTableModelChangeEvent::RowsInserted);
+        rekey.setFirstRow(last + 1);
+        rekey.setLastRow(last);
+        QAccessible::updateAccessibility(&rekey);
     }
 }
 
@@ -674,6 +714,13 @@ void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (rect.top() < top) verticalScrollBar()->setValue(verticalScrollBar()->value() - (top - rect.top()));
     if (rect.left() < left)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (left - rect.left()));
+}
+
+// Only the grid that has the keyboard focus tells a screen reader where its
+// current cell went: another grid's current cell is not where the operator is.
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (hasFocus()) QTableWidget::currentChanged(current, previous);
+    else QAbstractItemView::currentChanged(current, previous);
 }
 
 // ---- frozen views ----

@@ -64,7 +64,9 @@ public:
     void setMergeRow(int r, bool on);
 
     // Moves row r to the end; the rows after it move up by one. The current
-    // cell and the selected cells move with their rows; the view stays.
+    // cell and the selected cells move with their rows, a screen reader's
+    // focus with the current cell, and nobody is told: the view stays and a
+    // screen reader is silent.
     void moveRowToEnd(int r);
 
     // The grid's outer size in twips.
@@ -82,6 +84,7 @@ protected:
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     friend class FlexFrozenView;
