@@ -18,13 +18,15 @@ std::optional<double> NormalValue(const QString& text) {
     return n;
 }
 
-}  // namespace
-
+// The division, when it is a positive number and `divisionHeight` (what one
+// division spans on the chart) over it is a number too.
 std::optional<double> UsableDivision(const QString& text, double divisionHeight) {
     const std::optional<double> d = NormalValue(text);
     if (!d || !(*d > 0) || !std::isfinite(divisionHeight / *d)) return std::nullopt;
     return d;
 }
+
+}  // namespace
 
 std::optional<double> UsableOffset(const QString& text, double scale) {
     const std::optional<double> o = NormalValue(text);

@@ -7,13 +7,9 @@
 #include <QString>
 #include <optional>
 
-// The division, when it is a positive number and `divisionHeight` (what one
-// division spans on the chart) over it is a number too. The value is that of
-// the division's normal form, so the text stored is the number drawn with.
-std::optional<double> UsableDivision(const QString& text, double divisionHeight);
-
 // The offset, when it is a number and so is its height at `scale` per value
-// unit; the value of its normal form.
+// unit; the value of its normal form, so the text stored is the number drawn
+// with.
 std::optional<double> UsableOffset(const QString& text, double scale);
 
 // One channel's division and offset as a chart with grid rows `rowHeight`

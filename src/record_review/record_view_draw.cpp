@@ -325,13 +325,11 @@ void Record_View_Draw::closeEvent(QCloseEvent* e) {
 void Record_View_Draw::Command1_Click() {
     if (m_plotting) return;  // one plot at a time, through the record it holds
 
-    // A division or an offset that would put the trace at no number is
-    // refused, as a division of 0 or less is.
-    const double divisionHeight = draw_pic->HeightTwips() / 10;
-    const std::optional<double> d = UsableDivision(division_box->text(), divisionHeight);
-    division_box->setText(d ? GeneralNumberText(*d) : QStringLiteral("1"));
-    const std::optional<double> o = UsableOffset(offset_box->text(), divisionHeight / d.value_or(1));
-    offset_box->setText(o ? GeneralNumberText(*o) : QStringLiteral("0"));
+    // A division or an offset that would put the trace at no number becomes
+    // 1 or 0, as a division of 0 or less does.
+    const ChannelScale scale = ReadChannelScale(division_box->text(), offset_box->text(), draw_pic->HeightTwips() / 10);
+    division_box->setText(GeneralNumberText(scale.division));
+    offset_box->setText(GeneralNumberText(scale.offset));
 
     if (!Combo_chan->Text().contains(QStringLiteral("CH")) || !Combo_record->Text().contains(QStringLiteral("Rec"))) {
         MsgBox(QStringLiteral("Please select a Record or Channel"));
@@ -379,7 +377,7 @@ bool Record_View_Draw::DrawRecordChannel() {
     Slider1->setEnabled(false);
     const double W = draw_pic->WidthTwips();
     const double H = draw_pic->HeightTwips();
-    const double k = (H / 10) / UsableDivision(division_box->text(), H / 10).value_or(1);
+    const double k = ReadChannelScale(division_box->text(), QString(), H / 10).yScale;
     const QString path = RecPath;
     bool read = true;
     std::optional<long long> count;
