@@ -57,10 +57,6 @@ TEST(Notice, AHandlerReadsItAsANotice) {
     EXPECT_EQ(ShownBox(), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // Boxes of one size would open on top of each other: each later one leaves
 // the title bar and left edge of every earlier one still open in sight.
 TEST(Notice, EachOpenNoticeKeepsItsTitleInSight) {

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](RunFaults& t) {
                       t.Meters()[1]->faults().truncateAt = 318;
                       t.Meters()[1]->setScanTimer(0.1);
-                      t.Script().At(2000, [] { forms::main().Command4_Click(); });
+                      t.Script().At(2000, [&t] { t.PressStop(); });
                   },
                   1, 2,
                   {QStringLiteral("At least 45 of the readings TB240002 took in this run were not recorded."), kEnd}}),
