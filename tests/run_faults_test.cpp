@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -37,10 +38,10 @@ public:
     void PressStop() { F().Command4_Click(); }
 
 protected:
-    // Two meters of 20 and 10 channels, recording into Record1 and Record2,
-    // one scan-count pass of 100 readings each.
-    void TwoRecordingMeters() {
-        InstallInstruments({20, 10});
+    // Two meters of 20 and 10 channels (or the cards given), recording into
+    // Record1 and Record2, one scan-count pass of 100 readings each.
+    void TwoRecordingMeters(const std::vector<int>& cards = {20, 10}) {
+        InstallInstruments(cards);
         ConnectAll();
         for (int d = 0; d < 2; ++d) SerialNo[d] = QString::fromStdString(instruments[d]->serial());
         DeviceDatabase[0] = QStringLiteral("Record1");
@@ -122,8 +123,71 @@ protected:
         }
     }
 
+    // Keeps, at every yield of the run, what each meter has taken since each
+    // of its starts (by the number of that start).
+    void WatchSweeps() {
+        taken_.assign(instruments.size(), {});
+        if (watch_) return;  // already watching, whatever the instruments
+        watch_ = [this] {
+            for (std::size_t m = 0; m < instruments.size(); ++m) {
+                const QString readings = QString::fromStdString(instruments[m]->readingsTaken());
+                taken_[m][instruments[m]->starts()] =
+                    readings.isEmpty() ? QStringList() : readings.split(QLatin1Char(','));
+            }
+            QMetaObject::invokeMethod(&F(), watch_, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(&F(), watch_, Qt::QueuedConnection);
+    }
+
+    // Every stored row of the meter is a sweep it took after one of its
+    // starts, none twice: walked in order, a row is the next sweep of the
+    // start the row before came from, or the first sweep of a later start.
+    // (A last row may end in blanks: a sweep cut short.) Returns the starts
+    // the rows came from.
+    std::set<int> ExpectRowsAreSweeps(int slot) {
+        SCOPED_TRACE(slot);
+        std::set<int> from;
+        const QList<QStringList> rows = RecordRows(slot);
+        EXPECT_EQ(rows.size(), F().run().RowCount[static_cast<std::size_t>(slot)]);
+        std::vector<int> active;
+        for (int c = 0; c < ChannelCount[static_cast<std::size_t>(slot)]; ++c)
+            if (!ChannelFunction[slot][c].contains(QStringLiteral("NONE"))) active.push_back(c);
+        // The last row may end early, in blanks: fetched before the sweep ended.
+        const auto isSweep = [&](const QStringList& row, const QStringList& readings, int first, bool last) {
+            if (first >= readings.size()) return false;
+            bool cut = false;
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const int at = first + static_cast<int>(i);
+                const QString want = at >= readings.size() || readings[at].isEmpty() ? QStringLiteral(" ") : readings[at];
+                const QString& got = row[active[i] + 2];
+                cut = cut || (last && i > 0 && got == QStringLiteral(" "));
+                if (got != (cut ? QStringLiteral(" ") : want)) return false;
+            }
+            return true;
+        };
+        const std::map<int, QStringList>& taken = taken_[static_cast<std::size_t>(slot)];
+        auto start = taken.begin();
+        int next = 0;  // the reading of that start the next row begins with
+        for (int r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r][0], QString::number(r + 1));
+            while (start != taken.end() && !isSweep(rows[r], start->second, next, r + 1 == rows.size())) {
+                ++start;
+                next = 0;
+            }
+            if (start == taken.end()) {
+                ADD_FAILURE() << "row " << r + 1 << " of " << rows.size() << " is no sweep the meter took after the row before";
+                return from;
+            }
+            from.insert(start->first);
+            next += static_cast<int>(active.size());
+        }
+        return from;
+    }
+
 private:
     std::function<void()> stopPoll_;
+    std::function<void()> watch_;
+    std::vector<std::map<int, QStringList>> taken_;
 };
 
 // A fault of the simulated meters during a recording run, and what the run
@@ -756,6 +820,180 @@ INSTANTIATE_TEST_SUITE_P(Modes, StopInAWait, ::testing::Bool(),
                              return std::string(info.param ? "interval" : "backToBack");
                          });
 
-}  // namespace
+// The first meter is lost at one command of a pass: its start, a poll, its
+// fetch or the next pass's start. The other meter follows the first one's
+// trigger, so a start that does not reach the first meter starts no sweep,
+// and the second meter's count still stands at the end of its last one.
+// Whatever the command, every stored row is a sweep its meter took in that
+// pass, none is stored twice, and every sweep the second meter took is stored.
+struct LossCase {
+    const char* name;
+    std::vector<int> cards;
+    QString count;  // "Stop after N scan"; empty: not ticked
+    bool interval;
+};
 
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class FirstMeterLost : public RunFaults, public ::testing::WithParamInterface<LossCase> {
+protected:
+    bool ScanCountMode() const { return !GetParam().count.isEmpty() && !GetParam().interval; }
+
+    // A fresh pair of meters and records; the first one lost once it has
+    // taken `dropAfter` commands (-1: never). Unless the loss ends it, the
+    // run ends in its fourth pass.
+    void Prepare(int dropAfter) {
+        const LossCase& c = GetParam();
+        for (int slot = 0; slot < 2; ++slot) QFile::remove(RecordPath(slot));
+        messages.clear();
+        TwoRecordingMeters(c.cards);
+        SetCount(!c.count.isEmpty(), c.count);
+        SetInterval(c.interval, QTime(0, 0, 1));
+        instruments[0]->faults().dropAfterCommands = dropAfter;
+        WatchSweeps();
+        StopWhen([this] { return instruments[0]->starts() >= 4; });
+    }
+};
+
+TEST_P(FirstMeterLost, AtAnyCommandOfAPassEveryRowIsASweepOfThatPass) {
+    // The first meter's commands in a run without the loss: it is lost at
+    // each one from the second pass's start to the third's, or in the
+    // scan-count mode from the count on.
+    Prepare(-1);
+    Start();
+    ASSERT_EQ(messages, QStringList{kEnd});
+    const QStringList sent = Commands(instruments[0]);
+    std::vector<int> at;
+    for (int i = 0; i < sent.size(); ++i)
+        if (sent[i].startsWith(ScanCountMode() ? QStringLiteral("rout:scan:count") : QStringLiteral("rout:SCAN")))
+            at.push_back(i);
+    ASSERT_GE(at.size(), ScanCountMode() ? 1u : 3u);
+    const int from = ScanCountMode() ? at[0] : at[1];
+    const int to = ScanCountMode() ? static_cast<int>(sent.size()) - 1 : at[2];
+    const QRegularExpression unrecorded(QStringLiteral("^\\d+ of the \\d+ readings TB240001 took in this run were not recorded\\.$"));
+    for (int i = from; i <= to; ++i) {
+        SCOPED_TRACE("lost at " + sent[i].toStdString() + ", command " + std::to_string(i + 1));
+        Prepare(i);  // the commands before it still go through
+        Start();
+        EXPECT_EQ(messages.count(kLost), 1);
+        EXPECT_EQ(messages.last(), kEnd);
+        for (const QString& m : messages)
+            if (m != kLost && m != kEnd) EXPECT_TRUE(unrecorded.match(m).hasMatch()) << m.toStdString();
+        ExpectRowsAreSweeps(0);
+        std::set<int> started;
+        for (int k = 1; k <= instruments[1]->starts(); ++k) started.insert(k);
+        EXPECT_EQ(ExpectRowsAreSweeps(1), started);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FirstMeterLost,
+    ::testing::Values(LossCase{"backToBack", {20, 10}, {}, false}, LossCase{"backToBackSmallFirst", {10, 20}, {}, false},
+                      LossCase{"interval", {20, 10}, {}, true}, LossCase{"intervalSmallFirst", {10, 20}, {}, true},
+                      LossCase{"scanCount", {20, 10}, QStringLiteral("100"), false},
+                      LossCase{"scanCountSmallFirst", {10, 20}, QStringLiteral("100"), false}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+// The scan count is the first meter's sweep of 9: each meter takes one sweep
+// of its own, the second one of 19. Its count passes the 9 the run waits for,
+// which ends the wait with all 19 readings in one row.
+TEST_F(RunFaults, ACountPastTheEndEndsTheWaitWithAllTheMeterTook) {
+    TwoRecordingMeters({10, 20});
+    SetCount(true, QStringLiteral("9"));
+    WatchSweeps();
+    script.At(120000, [this] { F().Command4_Click(); });  // were the wait to hold
+    Start();
+    EXPECT_EQ(messages, QStringList{kEnd});
+    EXPECT_LT(script.elapsedMs(), 10000);
+    EXPECT_EQ(F().run().RowCount[0], 1);
+    EXPECT_EQ(F().run().RowCount[1], 1);
+    ExpectRowsAreSweeps(0);
+    ExpectRowsAreSweeps(1);
+    const QList<QStringList> second = RecordRows(1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(std::count(second[0].begin() + 2, second[0].end(), QStringLiteral(" ")), 1);  // channel 8, NONE
+}
+
+// The stop time ends a run that waits for a meter whose count stands still
+// (one short of its sweep), once the count has stood still for as long as
+// the stall notice waits: what was taken is stored, the notices close, and
+// no Stop is needed. A healthy pass, even a long one, is never cut.
+struct StopTimeCase {
+    const char* name;
+    bool firstStopsShort;
+    double timer;            // both meters' scan timer, seconds
+    QString count;           // "Stop after N scan"; empty: not ticked
+    bool interval;           // of 2 s
+    std::int64_t stopAtMs;   // from the clock's start; the readbacks take about 3 s
+    std::int64_t endsFrom, endsBefore;
+    bool notice;             // the first meter is named before the stop time
+    std::array<int, 2> rows;
+};
+
+void PrintTo(const StopTimeCase& c, std::ostream* os) { *os << c.name; }
+
+class StopTimeRun : public RunFaults, public ::testing::WithParamInterface<StopTimeCase> {};
+
+TEST_P(StopTimeRun, EndsTheRunWithoutCuttingAHealthyPass) {
+    const StopTimeCase& c = GetParam();
+    TwoRecordingMeters({20, 20});
+    SetCount(!c.count.isEmpty(), c.count);
+    SetInterval(c.interval, QTime(0, 0, 2));
+    SetStopTime(true, c.stopAtMs);
+    for (auto* in : instruments) in->setScanTimer(c.timer);
+    instruments[0]->faults().neverReachCount = c.firstStopsShort;
+    std::optional<QStringList> openAtEnd;
+    answer = [&](const QString& text, MsgButtons) {
+        if (text == kEnd) openAtEnd = openNotices;
+        return MsgResult::Ok;
+    };
+    WatchSweeps();
+    script.At(600000, [this] { F().Command4_Click(); });  // were the run to go on
+    Start();
+    EXPECT_GE(script.elapsedMs(), c.endsFrom);
+    EXPECT_LT(script.elapsedMs(), c.endsBefore);
+    EXPECT_EQ(notices.size(), c.notice ? 1 : 0);
+    EXPECT_EQ(messages.last(), kEnd);
+    ASSERT_TRUE(openAtEnd);
+    EXPECT_EQ(*openAtEnd, QStringList());
+    EXPECT_EQ(F().run().RowCount[0], c.rows[0]);
+    EXPECT_EQ(F().run().RowCount[1], c.rows[1]);
+    ExpectRowsAreSweeps(0);
+    ExpectRowsAreSweeps(1);
+    // The healthy meter's last row is a whole sweep.
+    const QList<QStringList> rows = RecordRows(1);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(std::count(rows.last().begin() + 2, rows.last().end(), QStringLiteral(" ")), 1);  // channel 8, NONE
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopTimeRun,
+    ::testing::Values(
+        // Stalled from the first pass (about 3 s) on: named at about 33 s; the
+        // stop time passes at 61 s, and the wait ends there with the 18 readings.
+        StopTimeCase{"stallStopTimeAhead", true, 0.5, {}, true, 60000, 61000, 62000, true, {1, 1}},
+        // Past already: the wait ends once the count has stood still for 30 s, unnamed.
+        StopTimeCase{"stallStopTimePast", true, 0.5, {}, true, -60000, 33000, 35000, false, {1, 1}},
+        StopTimeCase{"stallBackToBack", true, 0.5, {}, false, 10000, 33000, 35000, false, {1, 1}},
+        // Two sweeps 10 s apart in one pass of 38 readings: the stop time
+        // passes between them, while each count stands still for 10 s.
+        StopTimeCase{"healthyLongPass", false, 10, QStringLiteral("38"), false, 5000, 12000, 14000, false, {2, 2}}),
+    [](const ::testing::TestParamInfo<StopTimeCase>& info) { return std::string(info.param.name); });
+
+// The run's waits handle the window's events as they come: an operator's
+// action in the middle of a 10 s interval is handled at its moment, not at
+// the end of a 200 ms step of the wait.
+TEST_F(RunFaults, AnEventInAWaitIsHandledAsItComes) {
+    InstallInstruments({10});
+    ConnectAll();
+    SetCount(false);
+    SetInterval(true, QTime(0, 0, 10));
+    std::vector<std::int64_t> handledAt;
+    for (std::int64_t at : {6001, 6037, 9111}) script.At(at, [&] { handledAt.push_back(script.elapsedMs()); });
+    script.At(20000, [this] { F().Command4_Click(); });
+    Start();
+    EXPECT_EQ(handledAt, (std::vector<std::int64_t>{6001, 6037, 9111}));
+}
+
+}  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/clock/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +13,12 @@ std::int64_t SystemClock::nowMs() {
 
 void SystemClock::sleepMs(std::int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void Clock::waitMs(std::int64_t ms, EventSource& events) {
+    const std::int64_t end = nowMs() + std::max<std::int64_t>(ms, 0);
+    events.handlePending();
+    for (std::int64_t left = end - nowMs(); left > 0; left = end - nowMs()) events.waitForEvents(left);
 }
 
 namespace {

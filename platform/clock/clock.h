@@ -5,6 +5,16 @@
 
 namespace platform {
 
+// The events of the thread that waits: what a wait hands its time to.
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+    // Handles whatever has come, without waiting.
+    virtual void handlePending() = 0;
+    // Waits at most `ms` for something to come, and handles what came.
+    virtual void waitForEvents(std::int64_t ms) = 0;
+};
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -12,6 +22,10 @@ public:
     virtual std::int64_t nowMs() = 0;
     // Blocks the calling thread (a virtual clock just moves on).
     virtual void sleepMs(std::int64_t ms) = 0;
+    // Lets `ms` pass while `events` are handled as they come. A real clock
+    // waits on the events themselves; a virtual one handles what is pending
+    // and moves on.
+    virtual void waitMs(std::int64_t ms, EventSource& events);
 };
 
 // The wall clock and the thread's real sleep.
@@ -28,6 +42,10 @@ public:
         : now_(startMs) {}
     std::int64_t nowMs() override { return now_; }
     void sleepMs(std::int64_t ms) override { if (ms > 0) now_ += ms; }
+    void waitMs(std::int64_t ms, EventSource& events) override {
+        events.handlePending();
+        sleepMs(ms);
+    }
     void advance(std::int64_t ms) { if (ms > 0) now_ += ms; }
     void set(std::int64_t ms) { now_ = ms; }
 

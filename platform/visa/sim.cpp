@@ -214,6 +214,7 @@ int Instrument::readingCount() const { return readingsAt(platform::nowMs()); }
 
 void Instrument::startScan(std::int64_t now, int target) {
     started_ = true;
+    ++starts_;
     startMs_ = now;
     target_ = target;
     scanList_ = sweepChannels();

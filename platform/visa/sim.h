@@ -104,6 +104,10 @@ public:
     int activeCount() const;   // channels that take a reading
     int scanCount() const { return scanCount_; }  // -1 until "rout:scan:count" is received
     int readingCount() const;  // readings since the last start, as "rout:scan:state?" answers
+    int starts() const { return starts_; }  // scans started since the install
+    // The readings since the last start as "fetch?" would answer them now,
+    // before any cut, without a command: what a test compares stored rows with.
+    std::string readingsTaken() const { return fetchReply(); }
 
 private:
     friend class Bench;
@@ -146,6 +150,7 @@ private:
     int scanCount_ = -1;
     // the scan since the last start
     bool started_ = false;
+    int starts_ = 0;
     std::int64_t startMs_ = 0, periodMs_ = 0;
     int target_ = 0;
     std::vector<Reading> scanList_;

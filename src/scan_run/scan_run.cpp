@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/event_wait.h"
 #include "common/flexgrid.h"
 #include "common/function_codes.h"
 #include "common/msgbox.h"
@@ -254,8 +255,7 @@ void ScanRun::RunPasses() {
     if (settings_.atTime) {
         for (;;) {
             if (StopFlag == True_ || NowToTheSecond() > settings_.startTime) break;
-            platform::sleepMs(1000);
-            QCoreApplication::processEvents();
+            WaitHandlingEvents(1000);
         }
     }
 
@@ -273,7 +273,10 @@ void ScanRun::RunPasses() {
         if (DeviceCount >= 1) {
             const int li = ListPositionOf(0);
             QString command = QStringLiteral("rout:") + (li >= 0 ? ScanModeCommand[li] : QStringLiteral("SCAN"));
-            SendCommand(command, 0);
+            // The other meters follow the first one's trigger: without this
+            // start no meter takes a sweep, and their counts still stand at
+            // the last pass's end. The loss has been told.
+            if (Failed(SendCommand(command, 0))) break;
         }
 
         // The device waits end on Stop. A Stop that came before this pass
@@ -282,6 +285,7 @@ void ScanRun::RunPasses() {
         // so that a Stop during the waits can still be seen.
         bool lastPass = StopFlag == True_;
         stopBeforePass_ = lastPass;
+        cutAtStopTime_ = false;
         StopFlag = False_;
         const bool countMode = ScanCountMode();
         for (std::int16_t i = 0; i < DeviceCount && i < kSlots; ++i) {
@@ -300,7 +304,8 @@ void ScanRun::RunPasses() {
             WaitForScan(i);
             QCoreApplication::processEvents();
         }
-        if (lastPass) StopFlag = True_;
+        // A wait the stop time cut ends the run as Stop does, without the interval.
+        if (lastPass || cutAtStopTime_) StopFlag = True_;
         passes += 1;
 
         window_.RedrawLiveChart();
@@ -311,13 +316,12 @@ void ScanRun::RunPasses() {
             const QDateTime until = NowToTheSecond().addMSecs(interval);
             for (;;) {
                 if (StopFlag == True_ || NowToTheSecond() >= until) break;
-                platform::sleepMs(200);
-                QCoreApplication::processEvents();
+                WaitHandlingEvents(200);
             }
         }
         // A count of 0 equals no number of passes: the run goes on until Stop.
         if (CountTicked() && IntervalTicked() && passes == CountN()) break;
-        if (settings_.stopTime && NowToTheSecond() > settings_.stopTimeAt) break;
+        if (StopTimePassed()) break;
         QCoreApplication::processEvents();
         if (StopFlag == True_) break;
     }
@@ -408,18 +412,26 @@ void ScanRun::ReadStallLimit(const std::int16_t& slot) {
 
 bool ScanRun::Stalled(const std::int16_t& d) const {
     const Progress& p = progress_[d];
-    // Fetched, dropped or without a channel to scan: not waited for.
-    if (EndCount[d] == 0 || !(ActiveCount[d] > 0) || p.count == EndCount[d]) return false;
+    // Fetched, dropped, without a channel to scan or done: not waited for.
+    if (EndCount[d] == 0 || !(ActiveCount[d] > 0) || p.count >= EndCount[d]) return false;
     return static_cast<double>(platform::nowMs() - p.movedAtMs) >= stallLimitMs_[d];
 }
 
-bool ScanRun::WaitStopped(const std::int16_t& slot) const {
-    return StopFlag == True_ || (stopBeforePass_ && Stalled(slot));
+bool ScanRun::StopTimePassed() const { return settings_.stopTime && NowToTheSecond() > settings_.stopTimeAt; }
+
+bool ScanRun::WaitStopped(const std::int16_t& slot) {
+    if (StopFlag == True_) return true;
+    if (!Stalled(slot)) return false;
+    if (stopBeforePass_) return true;
+    if (!StopTimePassed()) return false;
+    cutAtStopTime_ = true;
+    return true;
 }
 
 void ScanRun::TellIfStalled(const std::int16_t& d) {
-    // Once Stop is pressed, a notice would ask for what the operator has done.
-    if (StopFlag == True_ || stopBeforePass_) return;
+    // Once Stop is pressed, a notice would ask for what the operator has done;
+    // past the stop time, the wait ends instead.
+    if (StopFlag == True_ || stopBeforePass_ || StopTimePassed()) return;
     Progress& p = progress_[d];
     if (p.told || !Stalled(d)) return;
     p.told = true;
@@ -456,14 +468,15 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
                 StampIfSweepEnds(slot, *n, false);
                 TellIfStalled(slot);
             }
-            platform::sleepMs(kPollMs);
-            QCoreApplication::processEvents();
+            WaitHandlingEvents(kPollMs);
             // The poll's own result: handlers in the yield may have made calls of their own.
             if (!n) {
                 window_.DisableControls();
                 return AbandonWait(slot);
             }
-            if (*n == EndCount[slot]) return FetchAndCount(slot, *n);
+            // A count past the end (a meter that took more than it was
+            // waited for) ends the wait as well, with all it took.
+            if (*n >= EndCount[slot]) return FetchAndCount(slot, *n);
             if (WaitStopped(slot)) return FetchOnStop(slot);
         }
     }
@@ -478,13 +491,12 @@ void ScanRun::WaitForScan(const std::int16_t& slot) {
             if (!n) continue;
             StampIfSweepEnds(d, *n, *n == EndCount[slot]);
             if (d == slot) {
-                if (*n == EndCount[slot]) return FetchAndCount(slot, *n);
+                if (*n >= EndCount[slot]) return FetchAndCount(slot, *n);
                 own = n;
             }
             TellIfStalled(d);
         }
-        platform::sleepMs(kPollMs);
-        QCoreApplication::processEvents();
+        WaitHandlingEvents(kPollMs);
         if (!own) {
             window_.DisableControls();
             return AbandonWait(slot);

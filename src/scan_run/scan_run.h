@@ -106,9 +106,12 @@ private:
     void ReadStallLimit(const std::int16_t& slot);
     // The pass still waits for the device, and its count has stood still too long.
     bool Stalled(const std::int16_t& d) const;
+    // The stop time is ticked and has passed.
+    bool StopTimePassed() const;
     // Stop ends a wait. A Stop pressed before the pass, which still gets its
-    // whole pass, ends it once the count stands still.
-    bool WaitStopped(const std::int16_t& slot) const;
+    // whole pass, ends it once the count stands still, as the stop time does
+    // once it has passed (and then ends the run after the pass).
+    bool WaitStopped(const std::int16_t& slot);
     // Names the device once per pass when it is stalled, unless Stop was pressed.
     void TellIfStalled(const std::int16_t& d);
     // Every device's tab, channel functions, labels and stall limit; false
@@ -147,6 +150,8 @@ private:
     std::array<double, kSlots> stallLimitMs_{};
     // Stop was pressed before the pass in progress began.
     bool stopBeforePass_ = false;
+    // The stop time ended a wait of the pass in progress.
+    bool cutAtStopTime_ = false;
 
     RunWindow& window_;
 };

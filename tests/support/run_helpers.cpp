@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTimeEdit>
+#include <algorithm>
 
 #include "app/form1.h"
 #include "app/forms.h"
@@ -15,6 +16,23 @@
 
 void ScriptClock::sleepMs(std::int64_t ms) {
     if (ms > 0) now_ += ms;
+    PostDue();
+}
+
+void ScriptClock::waitMs(std::int64_t ms, platform::EventSource& events) {
+    const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
+    events.handlePending();
+    // A handler may sleep on the clock itself, past an action or the end.
+    while (!actions_.empty() && actions_.begin()->first <= end) {
+        now_ = std::max(now_, actions_.begin()->first);
+        PostDue();
+        events.handlePending();
+    }
+    now_ = std::max(now_, end);
+    PostDue();
+}
+
+void ScriptClock::PostDue() {
     while (!actions_.empty() && actions_.begin()->first <= now_) {
         auto action = std::move(actions_.begin()->second);
         actions_.erase(actions_.begin());

@@ -17,18 +17,23 @@ class Form4;
 
 // A virtual clock that moves only when slept on. An action scheduled for a
 // moment is handed to the event loop once the clock passes it, so that it
-// runs at the program's next yield, like an operator's click.
+// runs at the program's next yield, like an operator's click; within a wait
+// that handles events, the clock stops at the action's moment and it runs then.
 class ScriptClock final : public platform::Clock {
 public:
     explicit ScriptClock(std::int64_t startMs = 1797206400000LL) : start_(startMs), now_(startMs) {}
     std::int64_t nowMs() override { return now_; }
     void sleepMs(std::int64_t ms) override;
+    void waitMs(std::int64_t ms, platform::EventSource& events) override;
     // `afterMs`: milliseconds from the clock's start.
     void At(std::int64_t afterMs, std::function<void()> action);
     std::int64_t elapsedMs() const { return now_ - start_; }
     std::int64_t startMs() const { return start_; }
 
 private:
+    // Hands every action whose moment has come to the event loop.
+    void PostDue();
+
     std::int64_t start_, now_;
     std::multimap<std::int64_t, std::function<void()>> actions_;
 };
