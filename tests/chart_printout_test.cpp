@@ -276,4 +276,29 @@ TEST(PrintQueueAnswerOf, TheDefaultQueueAndWhetherTheSystemAnswered) {
     }
 }
 
+// What CUPS last answered, taken as its answer to the job just sent.
+TEST(PrintJobAnswerOf, TakenRefusedOrNotAnswered) {
+    struct Case {
+        const char* what;
+        int status;
+        PrintJobAnswer answer;
+    };
+    const std::vector<Case> cases = {
+        {"ok", 0x0000, PrintJobAnswer::Taken},
+        {"ok, attributes ignored", 0x0001, PrintJobAnswer::Taken},
+        {"not authorised", 0x0401, PrintJobAnswer::Refused},
+        {"forbidden", 0x0403, PrintJobAnswer::Refused},
+        {"queue gone", 0x0406, PrintJobAnswer::Refused},
+        {"not accepting jobs", 0x0506, PrintJobAnswer::Refused},
+        {"no password given", 0x1000, PrintJobAnswer::Refused},
+        {"connection lost", 0x0500, PrintJobAnswer::NoAnswer},
+        {"scheduler not running", 0x0502, PrintJobAnswer::NoAnswer},
+        {"busy", 0x0507, PrintJobAnswer::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JobAnswerOf(c.status), c.answer);
+    }
+}
+
 }  // namespace

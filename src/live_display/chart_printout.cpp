@@ -39,7 +39,11 @@ enum class PrintOutcome { Printed, NoPrinter, Refused, NoAnswer };
 std::unique_ptr<QPrinter> DefaultPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Qt asks the print system for the queue again, and keeps a printer
+    // without one when that fails: its job would go nowhere, without a word.
+    if (printer->printerName().isEmpty()) return nullptr;
+    return printer;
 }
 
 // Everything said to the print system, on the printout's own thread. Once
@@ -72,8 +76,17 @@ PrintOutcome Converse(const QImage& image, const ChartPrintQueue& ask, const Cha
         p.drawImage(QRectF(0, 0, image.width() * sx, image.height() * sy), image);
         ok = p.end();
     }
-    if (!ok || printer->printerState() == QPrinter::Error) return PrintOutcome::Refused;
-    return PrintOutcome::Printed;
+    ok = ok && printer->printerState() != QPrinter::Error;
+    // Qt drops what CUPS said to a job for its queue, also when it turned the
+    // job down or could not be reached; the library keeps it for this thread.
+    if (printer->outputFormat() == QPrinter::NativeFormat) {
+        switch (LastCupsJobAnswer()) {
+        case PrintJobAnswer::Taken: break;
+        case PrintJobAnswer::Refused: return PrintOutcome::Refused;
+        case PrintJobAnswer::NoAnswer: return PrintOutcome::NoAnswer;
+        }
+    }
+    return ok ? PrintOutcome::Printed : PrintOutcome::Refused;
 }
 
 // Runs `work` on a thread of its own and waits for its outcome until

@@ -53,6 +53,9 @@ const CupsApi* cups() {
 constexpr int kIppNotFound = 0x0406;
 bool answered(int status) { return status < 0x0100 || status == kIppNotFound; }
 
+constexpr int kIppNotAcceptingJobs = 0x0506;
+constexpr int kCupsAuthenticationCanceled = 0x1000;  // a password it was not given
+
 }  // namespace
 
 PrintQueueAnswer QueueAnswerOf(const CupsDestinations& d) {
@@ -80,6 +83,19 @@ PrintQueueAnswer AskDefaultPrintQueue() {
     const PrintQueueAnswer answer = QueueAnswerOf(d);
     api->freeDests(d.count, dests);
     return answer;
+}
+
+PrintJobAnswer JobAnswerOf(int status) {
+    if (status < 0x0100) return PrintJobAnswer::Taken;
+    // Client errors: the job itself was turned down.
+    if ((status >= 0x0400 && status < 0x0500) || status == kIppNotAcceptingJobs || status == kCupsAuthenticationCanceled)
+        return PrintJobAnswer::Refused;
+    return PrintJobAnswer::NoAnswer;
+}
+
+PrintJobAnswer LastCupsJobAnswer() {
+    const CupsApi* api = cups();
+    return api ? JobAnswerOf(api->lastError()) : PrintJobAnswer::Taken;
 }
 
 void AskCupsNoPasswords() {
