@@ -203,7 +203,8 @@ private:
     };
     class JobPrinter : public QPrinter {
     public:
-        explicit JobPrinter(std::function<bool()> end) : engine_(std::move(end)) {}
+        // Not a CUPS queue's printer: the job's end alone answers for it.
+        explicit JobPrinter(std::function<bool()> end) : engine_(std::move(end)) { setOutputFormat(PdfFormat); }
         QPaintEngine* paintEngine() const override { return &engine_; }
 
     private:
