@@ -3,10 +3,12 @@
 // there is no printer, the queue refuses jobs, the print system cannot be
 // asked or the job fails.
 #include <QDir>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -98,6 +100,8 @@ TEST_F(ChartPrintout, PrintsTheChartOnOneLandscapePageAtItsOwnSizeTopLeft) {
 TEST_F(ChartPrintout, WhatThePrintSystemSaysDecidesWhetherAJobIsMadeAndIsTold) {
     const QString noPrinter = QStringLiteral("There is no default printer, so the chart was not printed.");
     const QString refused = QStringLiteral("The printer did not accept the chart, so it was not printed.");
+    const QString noAnswer =
+        QStringLiteral("The print system could not be asked for the default printer, so the chart was not printed.");
     const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/job.pdf"));
     struct Case {
         const char* what;
@@ -111,11 +115,12 @@ TEST_F(ChartPrintout, WhatThePrintSystemSaysDecidesWhetherAJobIsMadeAndIsTold) {
         {"accepting queue", PrintQueueAnswer::Accepting, false, false, {}, true},
         {"queue refusing jobs", PrintQueueAnswer::Refusing, false, false, refused, false},
         {"no default queue", PrintQueueAnswer::NoDefault, false, false, noPrinter, false},
-        {"print system not answering", PrintQueueAnswer::NoAnswer, false, false,
-         "The print system could not be asked for the default printer, so the chart was not printed.", false},
+        {"print system not answering", PrintQueueAnswer::NoAnswer, false, false, noAnswer, false},
         {"no print system, no printer", PrintQueueAnswer::NoPrintSystem, true, false, noPrinter, true},
         {"no print system, a printer", PrintQueueAnswer::NoPrintSystem, false, false, {}, true},
         {"accepting queue, failing job", PrintQueueAnswer::Accepting, false, true, refused, true},
+        // The system named its default queue, then failed to give it.
+        {"accepting queue, no printer found", PrintQueueAnswer::Accepting, true, false, noAnswer, true},
     };
     Form1& f = F();
     for (const Case& c : cases) {
@@ -141,33 +146,108 @@ TEST_F(ChartPrintout, WhatThePrintSystemSaysDecidesWhetherAJobIsMadeAndIsTold) {
     EXPECT_FALSE(QFile::exists(unwritable));
 }
 
-// A print system that takes the question and never answers (a stopped
-// scheduler, a server that never replies) holds the window only for the
-// program's own limit, and the operator is told. The question here gives up
-// by itself only long after any limit a window could be held for.
-TEST_F(ChartPrintout, APrintSystemThatNeverAnswersIsToldWithinTheLimit) {
-    auto released = std::make_shared<std::promise<void>>();
-    SetChartPrintQueue([gate = released->get_future().share()] {
-        gate.wait_for(std::chrono::seconds(30));
-        return PrintQueueAnswer::Accepting;
-    });
-    int jobs = 0;
-    SetChartPrinterFactory([&jobs] {
-        ++jobs;
-        return std::unique_ptr<QPrinter>();
-    });
+// A print system that answers its first `answers` calls and then stops
+// answering. Its calls, in order: the question about the default queue, the
+// printer, the end of the job. A call it does not answer waits until the
+// test lets it go, and then gives the late answer (an accepting queue, a
+// printer, a finished job); or, long after any limit a window could be held
+// for, it gives up as libcups does after its own waits (no answer, no
+// printer, a failed job).
+class StallingPrintSystem {
+public:
+    explicit StallingPrintSystem(int answers) : s_(std::make_shared<State>(answers)) {}
+    ChartPrintQueue Queue() const {
+        return [s = s_] { return s->Call() ? PrintQueueAnswer::Accepting : PrintQueueAnswer::NoAnswer; };
+    }
+    ChartPrinterFactory Printers() const {
+        return [s = s_]() -> std::unique_ptr<QPrinter> {
+            if (!s->Call()) return nullptr;
+            return std::make_unique<JobPrinter>([s] { return s->Call(); });
+        };
+    }
+    int Calls() const { return s_->calls; }
+    bool Stuck() const { return s_->stuck; }
+    void Release() { s_->release.set_value(); }
+
+private:
+    static constexpr auto kGivesUpAfter = std::chrono::seconds(20);
+    struct State {
+        explicit State(int n) : answers(n), released(release.get_future().share()) {}
+        // True when answered, at once or late.
+        bool Call() {
+            if (++calls <= answers) return true;
+            stuck = true;
+            const bool late = released.wait_for(kGivesUpAfter) == std::future_status::ready;
+            stuck = false;
+            return late;
+        }
+        const int answers;
+        std::atomic<int> calls{0};
+        std::atomic<bool> stuck{false};
+        std::promise<void> release;
+        std::shared_future<void> released;
+    };
+    // Paints nothing; the end of its document is a call to the print system.
+    class JobEngine : public QPaintEngine {
+    public:
+        explicit JobEngine(std::function<bool()> end) : end_(std::move(end)) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return end_(); }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        Type type() const override { return User; }
+
+    private:
+        std::function<bool()> end_;
+    };
+    class JobPrinter : public QPrinter {
+    public:
+        // Not a CUPS queue's printer: the job's end alone answers for it.
+        explicit JobPrinter(std::function<bool()> end) : engine_(std::move(end)) { setOutputFormat(PdfFormat); }
+        QPaintEngine* paintEngine() const override { return &engine_; }
+
+    private:
+        mutable JobEngine engine_;
+    };
+    std::shared_ptr<State> s_;
+};
+
+// A print system that stops answering at any step holds the window only for
+// the program's own limit, and is told as not answering; a late answer then
+// sends nothing more.
+TEST_F(ChartPrintout, APrintSystemThatStopsAnsweringIsToldWithinTheLimit) {
+    const struct {
+        const char* what;
+        int answers;
+    } cases[] = {
+        {"never answers", 0},
+        {"answers the question, then never again", 1},
+        {"answers the question and gives the printer, then never again", 2},
+    };
     Form1& f = F();
-    const std::int64_t pressed = clock.nowMs();
-    f.Command5->click();
-    const std::int64_t waited = clock.nowMs() - pressed;
-    released->set_value();
-    EXPECT_EQ(messages, QStringList{"The print system could not be asked for the default printer, so the chart was "
-                                    "not printed."});
-    EXPECT_EQ(jobs, 0);
-    EXPECT_GE(waited, kPrintQueueLimitMs);
-    EXPECT_LT(waited, kPrintQueueLimitMs + 500);
-    EXPECT_LE(kPrintQueueLimitMs, 10000);  // a few seconds
-    EXPECT_TRUE(f.Command5->isEnabled());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        StallingPrintSystem system(c.answers);
+        SetChartPrintQueue(system.Queue());
+        SetChartPrinterFactory(system.Printers());
+        const std::int64_t pressed = clock.nowMs();
+        f.Command5->click();
+        const std::int64_t waited = clock.nowMs() - pressed;
+        // The window did not wait for the call that was not answered.
+        EXPECT_TRUE(system.Stuck());
+        EXPECT_EQ(system.Calls(), c.answers + 1);
+        system.Release();
+        EXPECT_EQ(messages.join("|").toStdString(),
+                  "The print system could not be asked for the default printer, so the chart was not printed.");
+        EXPECT_GE(waited, kPrintLimitMs);
+        EXPECT_LT(waited, kPrintLimitMs + 500);
+        EXPECT_TRUE(f.Command5->isEnabled());
+        WaitForPrintouts();
+        EXPECT_EQ(system.Calls(), c.answers + 1);
+    }
+    EXPECT_LE(kPrintLimitMs, 10000);  // a few seconds
 }
 
 // CUPS's destination list as the program reads it; 0x0502 is what the list
@@ -194,6 +274,31 @@ TEST(PrintQueueAnswerOf, TheDefaultQueueAndWhetherTheSystemAnswered) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(QueueAnswerOf(c.list), c.answer);
+    }
+}
+
+// What CUPS last answered, taken as its answer to the job just sent.
+TEST(PrintJobAnswerOf, TakenRefusedOrNotAnswered) {
+    struct Case {
+        const char* what;
+        int status;
+        PrintJobAnswer answer;
+    };
+    const std::vector<Case> cases = {
+        {"ok", 0x0000, PrintJobAnswer::Taken},
+        {"ok, attributes ignored", 0x0001, PrintJobAnswer::Taken},
+        {"not authorised", 0x0401, PrintJobAnswer::Refused},
+        {"forbidden", 0x0403, PrintJobAnswer::Refused},
+        {"queue gone", 0x0406, PrintJobAnswer::Refused},
+        {"not accepting jobs", 0x0506, PrintJobAnswer::Refused},
+        {"no password given", 0x1000, PrintJobAnswer::Refused},
+        {"connection lost", 0x0500, PrintJobAnswer::NoAnswer},
+        {"scheduler not running", 0x0502, PrintJobAnswer::NoAnswer},
+        {"busy", 0x0507, PrintJobAnswer::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JobAnswerOf(c.status), c.answer);
     }
 }
 

@@ -4,14 +4,8 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstring>
-#include <future>
-#include <memory>
-#include <thread>
 #include <type_traits>
-
-#include "platform/clock/clock.h"
 
 namespace {
 
@@ -33,6 +27,7 @@ struct CupsApi {
     void (*freeDests)(int count, CupsDest* dests);
     const char* (*getOption)(const char* name, int count, CupsOption* options);
     int (*lastError)();
+    void (*setPasswordCB2)(const char* (*cb)(const char*, void*, const char*, const char*, void*), void* data);
 };
 
 // Loaded once; nullptr when the library or one of its functions is missing.
@@ -46,7 +41,8 @@ const CupsApi* cups() {
             return fn != nullptr;
         };
         if (sym(a.getDests, "cupsGetDests") && sym(a.freeDests, "cupsFreeDests") &&
-            sym(a.getOption, "cupsGetOption") && sym(a.lastError, "cupsLastError"))
+            sym(a.getOption, "cupsGetOption") && sym(a.lastError, "cupsLastError") &&
+            sym(a.setPasswordCB2, "cupsSetPasswordCB2"))
             return &a;
         return nullptr;
     }();
@@ -56,6 +52,9 @@ const CupsApi* cups() {
 // IPP statuses below 0x0100 are successes; "not found" is an answer too.
 constexpr int kIppNotFound = 0x0406;
 bool answered(int status) { return status < 0x0100 || status == kIppNotFound; }
+
+constexpr int kIppNotAcceptingJobs = 0x0506;
+constexpr int kCupsAuthenticationCanceled = 0x1000;  // a password it was not given
 
 }  // namespace
 
@@ -86,20 +85,24 @@ PrintQueueAnswer AskDefaultPrintQueue() {
     return answer;
 }
 
-PrintQueueAnswer AskWithin(std::function<PrintQueueAnswer()> ask, std::int64_t limitMs) {
-    // The thread's own share of the answer: it may outlive this wait.
-    auto answer = std::make_shared<std::promise<PrintQueueAnswer>>();
-    std::future<PrintQueueAnswer> got = answer->get_future();
-    std::thread([ask = std::move(ask), answer] { answer->set_value(ask()); }).detach();
-    // The answer is looked for in real time, so that one given at once is
-    // taken at once whatever the clock; the limit counts on the program's
-    // clock, which tests run in no time.
-    constexpr auto kLook = std::chrono::milliseconds(20);
-    constexpr std::int64_t kStepMs = 80;
-    const std::int64_t start = platform::nowMs();
-    for (;;) {
-        if (got.wait_for(kLook) == std::future_status::ready) return got.get();
-        if (platform::nowMs() - start >= limitMs) return PrintQueueAnswer::NoAnswer;
-        platform::sleepMs(kStepMs);
-    }
+PrintJobAnswer JobAnswerOf(int status) {
+    if (status < 0x0100) return PrintJobAnswer::Taken;
+    // Client errors: the job itself was turned down.
+    if ((status >= 0x0400 && status < 0x0500) || status == kIppNotAcceptingJobs || status == kCupsAuthenticationCanceled)
+        return PrintJobAnswer::Refused;
+    return PrintJobAnswer::NoAnswer;
+}
+
+PrintJobAnswer LastCupsJobAnswer() {
+    const CupsApi* api = cups();
+    return api ? JobAnswerOf(api->lastError()) : PrintJobAnswer::Taken;
+}
+
+void AskCupsNoPasswords() {
+    const CupsApi* api = cups();
+    if (!api) return;
+    // The library's own default reads the terminal; a null callback would
+    // bring that default back, so one that answers "no password".
+    api->setPasswordCB2([](const char*, void*, const char*, const char*, void*) -> const char* { return nullptr; },
+                        nullptr);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // What the print system says of its default queue, asked before a job goes
-// to it: Qt's CUPS printing drops the answer to the job itself, so a queue
-// that refuses jobs would otherwise swallow the printout without a word.
-#include <cstdint>
-#include <functional>
+// to it, and of the job: Qt's CUPS printing drops the answer to the job
+// itself, so a queue that refuses jobs would otherwise swallow the printout
+// without a word.
 
 enum class PrintQueueAnswer {
     Accepting,      // there is a default queue and it takes jobs
@@ -13,19 +12,24 @@ enum class PrintQueueAnswer {
     NoPrintSystem,  // no CUPS library here: the printer alone tells
 };
 
-// Asks CUPS, whose library is loaded when first needed.
+// Asks CUPS, whose library is loaded when first needed. It may not return
+// for minutes when the scheduler stops answering.
 PrintQueueAnswer AskDefaultPrintQueue();
 
-// How long the window waits for the print system: a scheduler that is stopped,
-// or a server that takes the connection and never answers, would otherwise
-// hold it for minutes on the library's own time-outs.
-inline constexpr std::int64_t kPrintQueueLimitMs = 5000;
+// What CUPS last answered on the calling thread, taken as the answer to the
+// job just sent from it: Qt's CUPS printing drops that answer too.
+enum class PrintJobAnswer {
+    Taken,     // the job was taken (or there is no CUPS library to tell)
+    Refused,   // the print system answered, and refused it
+    NoAnswer,  // the print system could not be reached or failed
+};
+PrintJobAnswer LastCupsJobAnswer();
+PrintJobAnswer JobAnswerOf(int status);
 
-// Asks on a thread of its own, and waits for the answer until `limitMs` have
-// passed on the program's clock; NoAnswer then. The thread, which may never
-// return, is left to end on its own: it holds nothing of the caller's, and
-// it touches no window.
-PrintQueueAnswer AskWithin(std::function<PrintQueueAnswer()> ask, std::int64_t limitMs);
+// Keeps CUPS from asking for a password on the calling thread: the printout
+// talks to it on threads of their own, where no dialog may open and no
+// terminal may be read. A request that needs one then ends refused.
+void AskCupsNoPasswords();
 
 // What CUPS's list of destinations says, as a value.
 struct CupsDestinations {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QPrinter>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "app/forms.h"
 #include "common/color_dialog.h"
@@ -48,6 +50,8 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+    // A printout thread still running could call this test's print system.
+    WaitForPrintouts();
     forms::destroyAll();
     ResetSharedTables();
     SetMsgBoxHandler(nullptr);
@@ -67,6 +71,11 @@ std::vector<visa::sim::Instrument*> ProgramTest::InstallInstruments(const std::v
 }
 
 Form1& ProgramTest::F() { return forms::main(); }
+
+void ProgramTest::WaitForPrintouts() {
+    for (int i = 0; ChartPrintsUnderway() > 0 && i < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ChartPrintsUnderway(), 0) << "a printout thread is still running";
+}
 
 QString ProgramTest::DbFolder() const { return dir.path() + QStringLiteral("/db"); }
 

@@ -34,6 +34,10 @@ protected:
     // The record folder of this test's program.
     QString DbFolder() const;
 
+    // Waits in real time, for at most 10 s, until no printout thread is left
+    // running; fails the test when one is.
+    static void WaitForPrintouts();
+
     // Runs f on the next modal window to open (from inside its event loop).
     // Fails the test when no modal window opens.
     static void WhenModal(std::function<void(QWidget*)> f);
