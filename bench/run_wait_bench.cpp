@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -125,33 +126,37 @@ Delays Summary(std::vector<double> v) {
 
 Delays g_idle, g_run;
 
-void Report(benchmark::State& state, const Delays& d) {
-    state.counters["samples"] = double(d.samples);
-    state.counters["p50_ms"] = d.p50;
-    state.counters["p95_ms"] = d.p95;
-    state.counters["max_ms"] = d.max;
-}
-
-// The raw event loop: probes posted at the same pace to a window whose
-// thread only waits for events.
-void BM_IdleEventLoop(benchmark::State& state) {
+// Runs `body` while probes are posted to the main window whenever `when`
+// holds, and takes their delays as the state's one round.
+void MeasureDuring(benchmark::State& state, Delays& into, std::function<bool()> when, const std::function<void()>& body) {
     Form1& window = forms::main();
     for (auto _ : state) {
         DelayMeter meter;
         window.installEventFilter(&meter);
         const auto t0 = Steady::now();
         {
-            Poster poster(&window, [] { return true; });
-            QEventLoop loop;
-            QTimer::singleShot(kIdleMs, &loop, &QEventLoop::quit);
-            loop.exec();
+            Poster poster(&window, when);
+            body();
         }
         QCoreApplication::sendPostedEvents(&window, kProbe);
         window.removeEventFilter(&meter);
         state.SetIterationTime(std::chrono::duration<double>(Steady::now() - t0).count());
-        g_idle = Summary(meter.delaysMs);
+        into = Summary(meter.delaysMs);
     }
-    Report(state, g_idle);
+    state.counters["samples"] = double(into.samples);
+    state.counters["p50_ms"] = into.p50;
+    state.counters["p95_ms"] = into.p95;
+    state.counters["max_ms"] = into.max;
+}
+
+// The raw event loop: probes posted at the same pace to a window whose
+// thread only waits for events.
+void BM_IdleEventLoop(benchmark::State& state) {
+    MeasureDuring(state, g_idle, [] { return true; }, [] {
+        QEventLoop loop;
+        QTimer::singleShot(kIdleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
 }
 BENCHMARK(BM_IdleEventLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -174,22 +179,10 @@ bool ConnectAll() {
 // A run of back-to-back passes, stopped after kRunMs; probes posted only
 // while the run is in one of its waits.
 void BM_RunWaits(benchmark::State& state) {
-    Form1& window = forms::main();
-    for (auto _ : state) {
-        DelayMeter meter;
-        window.installEventFilter(&meter);
-        const auto t0 = Steady::now();
-        {
-            Poster poster(&window, [] { return g_clock.inWait.load(); });
-            QTimer::singleShot(kRunMs, [] { forms::main().Command4_Click(); });
-            window.Command3_Click();
-        }
-        QCoreApplication::sendPostedEvents(&window, kProbe);
-        window.removeEventFilter(&meter);
-        state.SetIterationTime(std::chrono::duration<double>(Steady::now() - t0).count());
-        g_run = Summary(meter.delaysMs);
-    }
-    Report(state, g_run);
+    MeasureDuring(state, g_run, [] { return g_clock.inWait.load(); }, [] {
+        QTimer::singleShot(kRunMs, [] { forms::main().Command4_Click(); });
+        forms::main().Command3_Click();
+    });
 }
 BENCHMARK(BM_RunWaits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
