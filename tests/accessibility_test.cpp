@@ -1,6 +1,7 @@
 // Every control a screen reader can reach has a name it can speak: picture
 // buttons by their purpose, tick boxes by what they tick, boxes and grids by
-// their caption or role; hidden tabs are not reported as showing.
+// their caption or role; hidden tabs are not reported as showing. Through a
+// run the focus moves once to Stop and once back to Start.
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <QTime>
 #include <QToolButton>
 
 #include "app/form1.h"
@@ -39,6 +42,8 @@
 #include "scanner_setup/set_dev.h"
 #include "support/link_helpers.h"
 #include "support/record_helpers.h"
+#include "support/run_helpers.h"
+#include "support/screen_reader.h"
 
 namespace {
 
@@ -542,6 +547,152 @@ TEST_F(Accessibility, HiddenTabsAreNotReportedAsShowing) {
         bar->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(tabs->currentIndex(), 1);
     }
+}
+
+// The focus through a run, as a screen reader hears it.
+class RunFocus : public RunTest {
+protected:
+    // The controls a screen reader heard the focus move to, in order.
+    static QStringList FocusMoves() {
+        QStringList moves;
+        const QString focus = QStringLiteral("0x%1 of ").arg(int(QAccessible::Focus), 0, 16);
+        for (const QString& e : ListeningReader::Heard())
+            if (e.startsWith(focus)) moves << e.mid(focus.size());
+        return moves;
+    }
+    // The control holding the focus, named as the screen reader names it.
+    static QString Focused() {
+        const QWidget* w = QApplication::focusWidget();
+        if (!w) return QStringLiteral("nothing");
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    }
+};
+
+// Start pressed from the keyboard: the focus moves once, to Stop, and rests
+// there during the run, so that the next Space stops the run; when the run
+// ends it returns to Start, once. Start clicked while the focus is on a
+// control the run turns off, or on another one: the same single move.
+struct StartCase {
+    const char* focus;  // the control holding the focus before Start
+    bool keyboard;      // Space on Start, else a click
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.focus << (c.keyboard ? ", Space" : ", click"); }
+
+class StartFocus : public RunFocus, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartFocus, MovesOnceToStopForTheRunAndOnceBackToStartAtItsEnd) {
+    const StartCase& c = GetParam();
+    InstallInstruments({20, 10});
+    ConnectAll();
+    SetInterval(true, QTime(0, 0, 1));
+    Form1& f = F();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    auto* focus = f.findChild<QWidget*>(QString::fromLatin1(c.focus));
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(Focused(), c.focus);
+    ListeningReader reader;
+    ListeningReader::Heard();
+
+    QStringList movesAtStart;
+    QString focusedInRun;
+    bool ran = false;
+    script.At(3000, [&] {
+        ran = true;
+        movesAtStart = FocusMoves();
+        focusedInRun = Focused();
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        QTest::keyClick(at, Qt::Key_Space);
+    });
+    // A run the Space did not stop ends here; the focus is read before this Stop.
+    QString focusedUnstopped;
+    script.At(10000, [&] {
+        focusedUnstopped = Focused();
+        f.Command4_Click();
+    });
+    if (c.keyboard)
+        QTest::keyClick(f.Command3, Qt::Key_Space);
+    else
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(movesAtStart, QStringList{"Command4"});
+    EXPECT_EQ(focusedInRun, "Command4");
+    EXPECT_EQ(messages, QStringList{"End of Job."});
+    EXPECT_FALSE(forms::isLoaded<Record_View_Form>());
+    EXPECT_EQ(focusedUnstopped, "");
+    EXPECT_LT(script.elapsedMs(), 10000);
+    EXPECT_EQ(FocusMoves(), QStringList{"Command3"});
+    EXPECT_EQ(Focused(), "Command3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartFocus,
+                         ::testing::Values(StartCase{"Command3", true},
+                                           StartCase{"Command10", false},  // the record choice, off in a run
+                                           StartCase{"Command5", false},   // Printer, off in a run
+                                           StartCase{"Command7", false}),  // Open Record, on in a run
+                         [](const auto& info) {
+                             return std::string(info.param.focus) + (info.param.keyboard ? "_Space" : "_click");
+                         });
+
+// Each enable procedure moves a focus on a control it turns off once, to a
+// control that stays on, not through each control it turns off after it.
+TEST_F(RunFocus, EachEnableProcedureMovesTheFocusAtMostOnce) {
+    Form1& f = F();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const struct {
+        QWidget* focus;
+        void (Form1::*procedure)();
+        const char* name;
+    } cases[] = {
+        {f.Command3, &Form1::DisableControls, "DisableControls"},
+        {f.Command4, &Form1::DisableControls, "DisableControls"},
+        {f.Command6, &Form1::DisableControls, "DisableControls"},
+        {f.Command8, &Form1::DisableControls, "DisableControls"},
+        {f.Command7, &Form1::DisableControls, "DisableControls"},  // stays on
+        {f.Command3, &Form1::EnableViewOnly, "EnableViewOnly"},
+        {f.Command4, &Form1::EnableViewOnly, "EnableViewOnly"},
+        {f.Command6, &Form1::EnableViewOnly, "EnableViewOnly"},  // stays on
+    };
+    ListeningReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus->objectName().toStdString() + ", " + c.name);
+        f.EnableControls();
+        c.focus->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(Focused(), c.focus->objectName());
+        ListeningReader::Heard();
+        (f.*c.procedure)();
+        const QStringList moves = FocusMoves();
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(now->isEnabled());
+        if (c.focus->isEnabled()) {
+            EXPECT_EQ(moves, QStringList());
+            EXPECT_EQ(now, c.focus);
+        } else {
+            EXPECT_EQ(moves, QStringList{Focused()});
+        }
+    }
+}
+
+// A run that ends by itself gives the focus back to Start as well.
+TEST_F(RunFocus, ARunThatEndsByItselfGivesTheFocusBackToStart) {
+    InstallInstruments({10});
+    ConnectAll();
+    SetCount(true, "3");
+    Form1& f = F();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.Command3->setFocus(Qt::TabFocusReason);
+    ListeningReader reader;
+    ListeningReader::Heard();
+    QTest::keyClick(f.Command3, Qt::Key_Space);
+    EXPECT_EQ(messages, QStringList{"End of Job."});
+    EXPECT_EQ(FocusMoves(), (QStringList{"Command4", "Command3"}));
+    EXPECT_EQ(Focused(), "Command3");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTime>
@@ -956,6 +957,123 @@ TEST_F(SetDevTest, ATypedNameIsReadAsItsCodeOnceTheEditEnds) {
     QTest::keyClick(w.ch[1], Qt::Key_Tab);
     EXPECT_EQ(dialogs, 1);
 }
+
+// A click on SET or EXIT that ends a typed edit, pressed and released on the
+// real button as the operator does, the text keyed into channel 2's box of a
+// 10-channel meter without Tab. A shunt dialog is answered from inside its
+// own event loop, R = 10 and offset 0.002, by a click on its SET; should it
+// open while the mouse is still held, the operator lets go first, while it
+// shows. The dialog asks once for a current code, then the click acts: SET
+// sends and says so; EXIT closes the window without asking. Tab and Return
+// end the edit as before, and ask once too, whatever the letter case.
+enum class Ending { Set, Exit, Tab, Return };
+
+struct EndingCase {
+    const char* typed;
+    Ending ending;
+    int dialogs;        // shunt dialogs that open
+    const char* code;   // channel 2's code afterwards, unless EXIT
+    const char* sent;   // channel 2's function after SET
+};
+
+const char* EndingName(Ending e) {
+    static const char* const names[] = {"SET", "EXIT", "Tab", "Return"};
+    return names[static_cast<int>(e)];
+}
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << '"' << c.typed << "\" then " << EndingName(c.ending); }
+
+class EditEndedBy : public SetDevTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EditEndedBy, AsksOnceAndTheClickStillActs) {
+    const EndingCase& c = GetParam();
+    InstallInstruments({10});
+    AllChannels(instruments[0], "VOLT");
+    QPointer<Set_Dev> w = &Open({0});
+    w->show();
+    QApplication::setActiveWindow(w);
+    QLineEdit* edit = w->ch[1]->lineEdit();
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    KeyIn(w->ch[1], QString::fromLatin1(c.typed));
+    ASSERT_EQ(w->ChannelFunctionEdit[0][1], "DCV");  // the edit has not ended
+
+    QPointer<QPushButton> button = c.ending == Ending::Exit ? w->Command2 : w->Command1;
+    bool held = false;
+    int dialogs = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<DCI_ACI_SET*>(QApplication::activeModalWidget());
+        if (!d) return;
+        ++dialogs;
+        if (held) {
+            held = false;
+            QTest::mouseRelease(button, Qt::LeftButton);
+        }
+        d->ohm_set->setText("10");
+        d->curr_set->setText("0.002");
+        QTest::mouseClick(d->Command1, Qt::LeftButton);
+    });
+    answer.start(5);
+    const qsizetype before = Commands(instruments[0]).size();
+    ShuntChannel = 7;  // the last channel handed to the shunt dialog
+    if (c.ending == Ending::Tab || c.ending == Ending::Return) {
+        QTest::keyClick(w->ch[1], c.ending == Ending::Tab ? Qt::Key_Tab : Qt::Key_Return);
+    } else {
+        held = true;
+        QTest::mousePress(button, Qt::LeftButton);
+        if (held) {
+            held = false;
+            QTest::mouseRelease(button, Qt::LeftButton);
+        }
+    }
+    // Whatever the ending left to the event loop.
+    QTest::qWait(50);
+    answer.stop();
+    const QStringList sent = Commands(instruments[0]).mid(before);
+
+    EXPECT_EQ(dialogs, c.dialogs);
+    EXPECT_DOUBLE_EQ(ShuntResistance[0][1], c.dialogs ? 10 : 1);
+    EXPECT_DOUBLE_EQ(CurrentOffset[0][1], c.dialogs ? 0.002 : 0);
+    if (c.ending == Ending::Exit) {
+        EXPECT_FALSE(forms::isLoaded<Set_Dev>());
+        EXPECT_EQ(sent, QStringList());
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_EQ(ChannelFunction[0][1], "DCV");
+        EXPECT_EQ(ShuntChannel, 7);  // nothing of the discarded edit is taken
+        return;
+    }
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ch[1]->Text(), c.code);
+    EXPECT_EQ(w->ChannelFunctionEdit[0][1], c.code);
+    if (c.dialogs) EXPECT_EQ(w->ch[1]->toolTip(), "R=10, I= 0.002");
+    if (c.ending != Ending::Set) {
+        EXPECT_EQ(sent, QStringList());
+        EXPECT_EQ(messages, QStringList());
+        return;
+    }
+    EXPECT_FALSE(button->isDown());
+    QStringList function;
+    for (const QString& line : sent)
+        if (line.startsWith("rout:scan:func 2,")) function << line;
+    EXPECT_EQ(function, QStringList{QStringLiteral("rout:scan:func 2,%1").arg(c.sent)});
+    EXPECT_EQ(messages, QStringList{"Setting complete!"});
+    EXPECT_EQ(ChannelFunction[0][1], c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EditEndedBy,
+    ::testing::Values(EndingCase{"DCI", Ending::Set, 1, "DCI", "\"VOLT\""},
+                      EndingCase{"aci", Ending::Set, 1, "ACI", "\"VOLT:AC\""},
+                      EndingCase{"fres", Ending::Set, 0, "4W", "\"FRES\""},
+                      EndingCase{"dci", Ending::Exit, 0, nullptr, nullptr},
+                      EndingCase{"ACI", Ending::Exit, 0, nullptr, nullptr},
+                      EndingCase{"DCI", Ending::Tab, 1, "DCI", nullptr},
+                      EndingCase{"ACI", Ending::Return, 1, "ACI", nullptr},
+                      EndingCase{"dci", Ending::Return, 1, "DCI", nullptr}),
+    [](const auto& info) { return std::string(EndingName(info.param.ending)) + "_" + std::to_string(info.index); });
 
 TEST_F(SetDevTest, TheGridAndCombosFollowTheCardSize) {
     Set_Dev& w = Open({0, 1});

@@ -1,8 +1,11 @@
 // The combo box adapter: when Change and Click run, for the program's calls
 // and for the operator's typing and choosing.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -242,6 +245,169 @@ TEST_F(Combo, ATypedEditEndsOnceOnReturnOrWhenTheFocusLeaves) {
     combo.setText("NONE");
     combo.clearFocus();
     EXPECT_EQ(ends.size(), 3);
+}
+
+// A typed text that is exactly an entry's ends as one pick of it, on Return
+// and when the focus leaves: Click once, no EditEnded.
+TEST_F(Combo, ATypedEntryEndsAsOnePickOfIt) {
+    fill();
+    QSignalSpy ends(&combo, &VbCombo::EditEnded);
+    combo.setFocus();
+    QTest::keyClicks(&combo, "NONE");
+    EXPECT_EQ(combo.ListIndex(), -1);
+    combo.clearFocus();
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_EQ(ends.size(), 0);
+    EXPECT_EQ(combo.ListIndex(), 2);
+    EXPECT_EQ(combo.Text(), "NONE");
+
+    combo.setFocus();
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(&combo, "Record2");
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(clicks.size(), 2);
+    EXPECT_EQ(ends.size(), 0);
+    EXPECT_EQ(combo.ListIndex(), 1);
+    combo.clearFocus();
+    EXPECT_EQ(clicks.size(), 2);
+
+    // The entry QComboBox already holds, typed again: an edit like any other.
+    combo.setFocus();
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(&combo, "Record2");
+    combo.clearFocus();
+    EXPECT_EQ(clicks.size(), 2);
+    EXPECT_EQ(ends.size(), 1);
+
+    // Another letter case is no entry's text.
+    combo.setFocus();
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(&combo, "none");
+    combo.clearFocus();
+    EXPECT_EQ(clicks.size(), 2);
+    EXPECT_EQ(ends.size(), 2);
+    EXPECT_EQ(combo.ListIndex(), -1);
+}
+
+// In a box whose edit's end may open a window, a press on a button ends a
+// typed edit only once the press is over, after the button's click; the
+// click's handler may end it first, or drop it. The keyboard and a press on
+// anything else end it at once, as a press on a button does in any other box.
+class ComboAndButton : public ::testing::Test {
+protected:
+    void SetUp() override {
+        combo = new VbCombo(&window);
+        combo->setEditEndsAfterClick(true);
+        button = new QPushButton(QStringLiteral("SET"), &window);
+        other = new QLineEdit(&window);
+        button->move(0, 40);
+        other->move(0, 80);
+        window.resize(200, 120);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QObject::connect(combo, &VbCombo::EditEnded, [this] { ++ends; });
+        QObject::connect(button, &QPushButton::clicked, [this] {
+            endsAtClick = ends;
+            if (onClick) onClick();
+        });
+    }
+    void Type(const char* text) {
+        combo->setFocus();
+        ASSERT_TRUE(combo->hasFocus());
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo, text);
+    }
+    QWidget window;
+    VbCombo* combo = nullptr;
+    QPushButton* button = nullptr;
+    QLineEdit* other = nullptr;
+    int ends = 0;
+    int endsAtClick = -1;
+    std::function<void()> onClick;
+};
+
+TEST_F(ComboAndButton, APressOnAButtonEndsTheEditAfterItsClick) {
+    Type("abc");
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_EQ(ends, 0);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(endsAtClick, 0);
+    EXPECT_EQ(ends, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 1);
+
+    // The click's handler ends it first: once, inside the click.
+    onClick = [this] { combo->EndEdit(); };
+    Type("def");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(ends, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 2);
+
+    // Or drops it: it never ends.
+    onClick = [this] { combo->DropEdit(); };
+    Type("ghi");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 2);
+    onClick = nullptr;
+
+    // A press released off the button clicks nothing, and still ends the edit.
+    Type("jkl");
+    endsAtClick = -1;
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+    QApplication::processEvents();
+    EXPECT_EQ(endsAtClick, -1);
+    EXPECT_EQ(ends, 3);
+
+    // A typed entry's text ends as a pick of it, after the click as well.
+    combo->AddItem(QStringLiteral("DCI"));
+    int clicks = 0;
+    QObject::connect(combo, &VbCombo::Click, [&clicks] { ++clicks; });
+    Type("DCI");
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(combo->ListIndex(), 0);
+    EXPECT_EQ(ends, 3);
+
+    // Back in the box before the press is over: the edit goes on.
+    Type("mno");
+    QTest::mousePress(button, Qt::LeftButton);
+    combo->setFocus();
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 3);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(ends, 4);
+}
+
+TEST_F(ComboAndButton, TheKeyboardAndOtherPressesEndTheEditAtOnce) {
+    Type("abc");
+    QTest::keyClick(combo, Qt::Key_Tab);
+    EXPECT_EQ(ends, 1);
+    Type("def");
+    QTest::mousePress(other, Qt::LeftButton);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(ends, 2);
+    QTest::mouseRelease(other, Qt::LeftButton);
+
+    combo->setEditEndsAfterClick(false);
+    Type("ghi");
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(ends, 3);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(endsAtClick, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 3);
 }
 
 }  // namespace

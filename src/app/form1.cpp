@@ -64,12 +64,12 @@ public:
     void DisableControls() override { f_.DisableControls(); }
     void EnableViewOnly() override { f_.EnableViewOnly(); }
     void EnterRunControls() override {
+        // Stop, See Value and the channel table on, the rest off, set at once;
+        // the focus goes straight to Stop and rests there for the run, before
+        // anything it might be on goes off.
         f_.exit_item->setEnabled(false);
-        f_.DisableControls();
-        f_.Command4->setEnabled(true);
+        f_.SetRunControls({false, false, false, false, true, true, true, false}, f_.Command4);
         f_.Command5->setEnabled(false);
-        f_.Command6->setEnabled(true);
-        f_.Command8->setEnabled(true);
     }
     void SetInstrumentCommandsEnabled(bool enabled) override { f_.SetInstrumentCommandsEnabled(enabled); }
 
@@ -253,60 +253,53 @@ void Form1::Form_Load() {
     review::SetRecordWriterCheck([this](const QString& p) { ScanRun& r = run(); for (int d = 0; d < kSlots; ++d) if (r.RunInProgress && r.RecordDb[d] && QFileInfo(r.DbPath[d]) == QFileInfo(p)) return true; return false; });
 }
 
-void Form1::DisableControls() {
-    set_draw->setEnabled(false);
-    set_read->setEnabled(false);
-    set_sc->setEnabled(false);
-    Command3->setEnabled(false);
-    Command4->setEnabled(false);
-    Command6->setEnabled(false);
-    Command8->setEnabled(false);
-    Command10->setEnabled(false);
-    HoldInstrumentCommands();
+void Form1::DisableControls() { SetRunControls({false, false, false, false, false, false, false, false}); }
+
+void Form1::EnableViewOnly() { SetRunControls({false, false, false, false, false, true, false, true}); }
+
+void Form1::EnableControls() { SetRunControls({true, true, true, true, true, true, true, true}); }
+
+void Form1::SetRunControls(const RunControlStates& on, QToolButton* focusTo) {
+    // While a run holds them, "Start" and "Set Scanner Card " stay off; what
+    // is meant for them here comes back when it ends.
+    startWanted_ = on.start;
+    setScWanted_ = on.setSc;
+    set_draw->setEnabled(on.setDraw);
+    set_read->setEnabled(on.setRead);
+    set_sc->setEnabled(on.setSc && !instrumentsHeld_);
+    SetButtonsEnabled({{Command3, on.start && !instrumentsHeld_},
+                       {Command4, on.stop},
+                       {Command6, on.seeValue},
+                       {Command8, on.channelTable},
+                       {Command10, on.recordChoice}},
+                      focusTo);
 }
 
-void Form1::EnableViewOnly() {
-    set_draw->setEnabled(false);
-    set_read->setEnabled(false);
-    set_sc->setEnabled(false);
-    Command3->setEnabled(false);
-    Command4->setEnabled(false);
-    Command6->setEnabled(true);
-    Command8->setEnabled(false);
-    Command10->setEnabled(true);
-    HoldInstrumentCommands();
-}
-
-void Form1::EnableControls() {
-    set_draw->setEnabled(true);
-    set_read->setEnabled(true);
-    set_sc->setEnabled(true);
-    Command3->setEnabled(true);
-    Command4->setEnabled(true);
-    Command6->setEnabled(true);
-    Command8->setEnabled(true);
-    Command10->setEnabled(true);
-    HoldInstrumentCommands();
-}
-
-void Form1::HoldInstrumentCommands() {
-    if (!instrumentsHeld_) return;
-    startWanted_ = Command3->isEnabled();
-    setScWanted_ = set_sc->isEnabled();
-    Command3->setEnabled(false);
-    set_sc->setEnabled(false);
+void Form1::SetButtonsEnabled(std::initializer_list<std::pair<QToolButton*, bool>> states, QToolButton* focusTo) {
+    // Qt moves the focus off a button as it goes off, to the next one in the
+    // tab chain, and on again as that one goes off in its turn: a screen
+    // reader hears every move. So the buttons that come on come on first, the
+    // focus goes to focusTo when that one is on, and a focused button that
+    // goes off goes off last, after the others, so that Qt moves its focus
+    // once, to a control that stays on.
+    for (const auto& [button, on] : states)
+        if (on) button->setEnabled(true);
+    if (focusTo && focusTo->isEnabled()) focusTo->setFocus(Qt::OtherFocusReason);
+    QToolButton* focused = nullptr;
+    for (const auto& [button, on] : states) {
+        if (on) continue;
+        if (button == focusWidget()) focused = button;
+        else button->setEnabled(false);
+    }
+    if (focused) focused->setEnabled(false);
 }
 
 void Form1::SetInstrumentCommandsEnabled(bool enabled) {
     if (enabled == !instrumentsHeld_) return;
-    if (!enabled) {
-        instrumentsHeld_ = true;
-        HoldInstrumentCommands();
-    } else {
-        instrumentsHeld_ = false;
-        Command3->setEnabled(startWanted_);
-        set_sc->setEnabled(setScWanted_);
-    }
+    instrumentsHeld_ = !enabled;
+    set_sc->setEnabled(enabled && setScWanted_);
+    // The run is over: the focus it rested on Stop goes back to Start.
+    SetButtonsEnabled({{Command3, enabled && startWanted_}}, enabled && focusWidget() == Command4 ? Command3 : nullptr);
     // A new search would close the sessions under the running scan.
     Connected_to_Instrument->setEnabled(enabled);
 }

@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "common/tables.h"
 #include "live_display/live_chart.h"
@@ -137,9 +139,16 @@ private:
     void MoveZeroLine(int rows);
 
     bool shutDown_ = false;
+    // The enable states of the eight run controls, in the order they are set.
+    struct RunControlStates {
+        bool setDraw, setRead, setSc, start, stop, seeValue, channelTable, recordChoice;
+    };
+    // Sets them all at once, the focus moving at most once; to `focusTo`
+    // when it is given (see SetButtonsEnabled).
+    void SetRunControls(const RunControlStates& on, QToolButton* focusTo = nullptr);
+    void SetButtonsEnabled(std::initializer_list<std::pair<QToolButton*, bool>> states, QToolButton* focusTo = nullptr);
     // While a run is in progress "Start" and "Set Scanner Card " stay off;
     // the state the enable procedures last gave them comes back at its end.
-    void HoldInstrumentCommands();
     void SetInstrumentCommandsEnabled(bool enabled);
     bool instrumentsHeld_ = false;
     bool startWanted_ = false;

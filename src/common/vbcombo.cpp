@@ -1,6 +1,8 @@
 #include "common/vbcombo.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +17,11 @@ VbCombo::VbCombo(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(true);
     connect(lineEdit(), &QLineEdit::textEdited, this, &VbCombo::onTextEdited);
+    // QComboBox itself picks the entry a typed text matches when the text
+    // field's editing finishes: as the focus leaves, inside the mouse press
+    // that moved it, and on top of EditEnded. The typed edit's end does it
+    // instead (endTypedEdit), once and at its own moment.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, qOverload<int>(&QComboBox::activated), this, &VbCombo::onActivated);
 }
 
@@ -39,7 +46,7 @@ void VbCombo::setQtIndexQuietly(int i) {
 
 void VbCombo::setListIndex(int i) {
     if (i < -1 || i >= count()) return;
-    m_typedEdit = false;
+    DropEdit();
     m_listIndex = i;
     setQtIndexQuietly(i);
     {
@@ -52,7 +59,7 @@ void VbCombo::setListIndex(int i) {
 
 void VbCombo::setText(const QString& s) {
     if (s == Text()) return;
-    m_typedEdit = false;
+    DropEdit();
     const QScopedValueRollback<bool> fromProgram(m_typing, false);
     const int match = findText(s, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_listIndex = match;
@@ -84,7 +91,7 @@ void VbCombo::Clear() {
     clear();
     lineEdit()->clear();
     m_listIndex = -1;
-    m_typedEdit = false;
+    DropEdit();
 }
 
 bool VbCombo::Typing() const { return m_typing; }
@@ -102,13 +109,61 @@ void VbCombo::keyPressEvent(QKeyEvent* e) {
 
 void VbCombo::focusOutEvent(QFocusEvent* e) {
     // Opening the box's own list goes on with the edit: a pick ends it.
-    if (e->reason() != Qt::PopupFocusReason && !view()->isVisible()) endTypedEdit();
+    if (e->reason() != Qt::PopupFocusReason && !view()->isVisible()) {
+        if (m_endsAfterClick && m_typedEdit && e->reason() == Qt::MouseFocusReason &&
+            qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+            // The press on the button goes on; its release ends the edit.
+            m_endAfterPress = true;
+            qApp->installEventFilter(this);
+        } else {
+            endTypedEdit();
+        }
+    }
     QComboBox::focusOutEvent(e);
 }
 
+void VbCombo::focusInEvent(QFocusEvent* e) {
+    // Back in the box before the press was over: the edit goes on.
+    m_endAfterPress = false;
+    QComboBox::focusInEvent(e);
+}
+
+bool VbCombo::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
+        qApp->removeEventFilter(this);
+        // After the release has done what it does (a button's click).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_endAfterPress) endTypedEdit();
+            },
+            Qt::QueuedConnection);
+    }
+    return QComboBox::eventFilter(watched, e);
+}
+
+void VbCombo::setEditEndsAfterClick(bool on) { m_endsAfterClick = on; }
+
+void VbCombo::EndEdit() { endTypedEdit(); }
+
+void VbCombo::DropEdit() {
+    m_endAfterPress = false;
+    m_typedEdit = false;
+}
+
 void VbCombo::endTypedEdit() {
+    m_endAfterPress = false;
     if (!m_typedEdit) return;
     m_typedEdit = false;
+    // A typed text that is exactly an entry's, other than the one QComboBox
+    // holds, ends as a pick of it, as QComboBox would have it.
+    const int match = findText(Text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (match >= 0 && itemText(currentIndex()) != Text()) {
+        m_listIndex = match;
+        setQtIndexQuietly(match);
+        emit Click();
+        return;
+    }
     emit EditEnded();
 }
 
@@ -121,7 +176,7 @@ void VbCombo::onTextEdited() {
 }
 
 void VbCombo::onActivated(int i) {
-    m_typedEdit = false;
+    DropEdit();
     m_listIndex = i;
     // QComboBox has already written the entry's text into the line edit.
     const QString text = itemText(i);

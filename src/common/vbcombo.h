@@ -8,8 +8,18 @@
 //
 // A text the operator types is one edit: Change runs at each keystroke, and
 // EditEnded once the edit is over (Return, or the focus leaving the box for
-// anything but its own list). A pick from the list or a text set by the
-// program ends a typed edit without EditEnded: they run Click or Change.
+// anything but its own list); a typed text that is exactly the text of an
+// entry (case and all) other than the one last chosen ends as a pick of that
+// entry instead, as QComboBox has it: Click, and the entry becomes the list
+// index. A pick from the list or a text set by the program ends a typed edit
+// without EditEnded: they run Click or Change.
+//
+// A box whose edit's end may open a window (setEditEndsAfterClick) lets a
+// mouse press on a button that takes the focus end the edit only once the
+// press is over, after what its release does: the window would otherwise
+// open inside the press, take the release, and with it the click. The
+// button's own handler then comes first: it ends the edit (EndEdit) before
+// it acts on the text, or drops it (DropEdit) with a window that discards it.
 //
 // A screen reader calls the box by its text; its text field carries what the
 // box is for, the box's accessible name as it stands when the box shows.
@@ -43,6 +53,13 @@ public:
     // Whether the Change being run comes from the operator's keystroke.
     bool Typing() const;
 
+    // A press on a button ends a typed edit after the button's click (see above); off by default.
+    void setEditEndsAfterClick(bool on);
+    // Ends a typed edit that has not ended yet, as Return does (EditEnded or Click).
+    void EndEdit();
+    // Ends a typed edit that has not ended yet without EditEnded: its text is left as typed.
+    void DropEdit();
+
 signals:
     void Change();
     void Click();
@@ -52,6 +69,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void onTextEdited();
@@ -62,4 +81,6 @@ private:
     int m_listIndex = -1;
     bool m_typing = false;     // a keystroke's Change is running
     bool m_typedEdit = false;  // typed text whose edit has not ended yet
+    bool m_endsAfterClick = false;  // setEditEndsAfterClick
+    bool m_endAfterPress = false;  // it ends once the mouse press that took the focus is over
 };

@@ -131,6 +131,8 @@ Set_Dev::Set_Dev() {
         connect(ch[i], &VbCombo::Change, this, [this, i] { ch_Change(i); });
         connect(ch[i], &VbCombo::Click, this, [this, i] { ch_Click(i); });
         connect(ch[i], &VbCombo::EditEnded, this, [this, i] { TakeFunctionText(i); });
+        // Its end may open the shunt dialog: a click on SET or EXIT still acts.
+        ch[i]->setEditEndsAfterClick(true);
         connect(temp[i], &VbCombo::Change, this, [this, i] { temp_Change(i); });
         connect(temp[i], &VbCombo::Click, this, [this, i] { temp_Click(i); });
     }
@@ -216,7 +218,11 @@ void Set_Dev::Form_Load() {
     }
 }
 
-void Set_Dev::Form_Unload() { Activated = false; }
+void Set_Dev::Form_Unload() {
+    Activated = false;
+    // The window discards what it holds: a text still being typed is not read, and asks nothing.
+    for (VbCombo* c : ch) c->DropEdit();
+}
 
 void Set_Dev::showEvent(QShowEvent* e) {
     VbForm::showEvent(e);
@@ -454,6 +460,13 @@ void Set_Dev::ReadDeviceSetup(const std::int16_t& slot) {
 }
 
 void Set_Dev::Command1_Click() {
+    // A click on SET ends a typed edit: its text is read, and a current code's
+    // shunt dialog answered, before the setting goes out.
+    QPointer<Set_Dev> self(this);
+    for (VbCombo* c : ch) {
+        c->EndEdit();
+        if (!self) return;
+    }
     Busy = true;
     QStringList notApplied, notSent, notTaken;
     {
