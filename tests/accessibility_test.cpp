@@ -689,8 +689,16 @@ TEST_F(RunFocus, ARunThatEndsByItselfGivesTheFocusBackToStart) {
     f.Command3->setFocus(Qt::TabFocusReason);
     ListeningReader reader;
     ListeningReader::Heard();
+    // The box is modal: the focus it gives back when it closes is the one
+    // the window held as it opened.
+    QString focusedAtEnd;
+    answer = [&](const QString&, MsgButtons) {
+        focusedAtEnd = Focused();
+        return MsgResult::Ok;
+    };
     QTest::keyClick(f.Command3, Qt::Key_Space);
     EXPECT_EQ(messages, QStringList{"End of Job."});
+    EXPECT_EQ(focusedAtEnd, "Command3");
     EXPECT_EQ(FocusMoves(), (QStringList{"Command4", "Command3"}));
     EXPECT_EQ(Focused(), "Command3");
 }

@@ -154,6 +154,9 @@ void ScanRun::Start(const RunSettings& settings) {
     window_.Stop();
     // Only the last call's status counts.
     if (Failed(VisaStatus)) window_.EnableViewOnly();
+    // Nothing more is sent: "Start" comes back, and with it the focus, before
+    // the last messages, whose boxes are modal and give the focus back as it was.
+    window_.SetInstrumentCommandsEnabled(true);
     ReportUnrecorded();
     MsgBox(QStringLiteral("End of Job."));
 }
