@@ -854,6 +854,21 @@ TEST(RecordDbSequence, CheckFindsCountRowidBoundsAndPositionsWhateverTheRowidLay
     }
 }
 
+TEST(RecordDbSequence, AnIndexOnNumDoesNotChangeTheOrderTheCheckWalks) {
+    // Another program's index: SQLite would rather scan it, in NUM order.
+    ScratchDir dir;
+    const std::string path = dir.file("r.mdb");
+    makeRecord(path);
+    layRows(path, {"2", "1", "3", "5", "4"}, {});
+    rawExec(path, "create index ByNum on DATA(NUM)");
+    auto db = recorddb::engine().OpenDatabase(path);
+    const auto check = db->checkSequence("DATA", "NUM");
+    EXPECT_EQ(check.outOfSequence, 4);
+    EXPECT_EQ(check.count, 5);
+    EXPECT_EQ(check.minRowid, 1);
+    EXPECT_EQ(check.maxRowid, 5);
+}
+
 TEST(RecordDbSequence, RowidsByPositionTextFindTheFirstRowOfEachExactText) {
     ScratchDir dir;
     const std::string path = dir.file("r.mdb");
