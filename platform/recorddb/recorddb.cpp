@@ -347,9 +347,20 @@ struct Connection {
                 fail("open", "cannot switch the file to journal mode DELETE");
         }
         db->exec("PRAGMA synchronous=FULL");
-        // No memory map: each opening would pay a fault per mapped stretch of
-        // the file and an unmapping at the close, more than the whole-table
-        // reads gain by it.
+    }
+
+    // A memory map spares copying every page of a whole-table read into
+    // SQLite's cache, but the first touch of each mapped stretch faults and
+    // the close unmaps it all: a single read (the record windows open, read
+    // once and close) loses about what it gains, so the file is mapped only
+    // for a connection that reads the whole table again. Switched outside a
+    // transaction only, so that no read sees pages of both kinds.
+    int wholeTableReads = 0;
+    bool mapped = false;
+    void beforeWholeTableRead() {
+        if (wholeTableReads++ == 0 || mapped || inTransaction()) return;
+        db->exec("PRAGMA mmap_size=2147418112");  // as far as SQLite maps by default
+        mapped = true;
     }
 
     void close() noexcept {
@@ -357,6 +368,8 @@ struct Connection {
         statements.clear();  // every statement must be finalized before the close
         tables.clear();
         numberingRegistered = false;
+        wholeTableReads = 0;
+        mapped = false;
         db.reset();          // an open transaction is rolled back by the close
     }
 };
@@ -747,6 +760,7 @@ std::vector<std::optional<std::string>> Database::readColumn(std::string_view ta
     Connection& c = *d_->conn;
     return c.guarded("readColumn", [&] {
         const auto tf = c.fieldOf(table, field, "readColumn");
+        c.beforeWholeTableRead();
         SQLite::Statement& s = c.statement("SELECT " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
         StepScope scope(s);
         std::vector<std::optional<std::string>> out;
@@ -778,6 +792,7 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
     Connection& c = *d_->conn;
     return c.guarded("checkSequence", [&] {
         const auto tf = c.fieldOf(table, field, "checkSequence");
+        c.beforeWholeTableRead();
         c.registerNumbering();
         // NOT INDEXED: the table's own scan, in rowid order, whatever index
         // another program put on the field.
@@ -804,6 +819,7 @@ std::vector<std::pair<long long, long long>> Database::rowidsByPositionText(std:
     Connection& c = *d_->conn;
     return c.guarded("rowidsByPositionText", [&] {
         const auto tf = c.fieldOf(table, field, "rowidsByPositionText");
+        c.beforeWholeTableRead();
         SQLite::Statement& s = c.statement("SELECT rowid, " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
         StepScope scope(s);
         std::vector<std::pair<long long, long long>> out;
@@ -835,6 +851,7 @@ std::vector<long long> Database::readRowids(std::string_view table) {
     Connection& c = *d_->conn;
     return c.guarded("readRowids", [&] {
         c.checkPresent("readRowids");
+        c.beforeWholeTableRead();
         auto info = c.table(table, "readRowids");
         SQLite::Statement& s = c.statement("SELECT rowid FROM " + sqlName(info->name) + " ORDER BY rowid");
         StepScope scope(s);
