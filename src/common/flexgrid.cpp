@@ -455,11 +455,16 @@ QString FlexGrid::TextMatrix(int r, int c) const {
     return own ? own->text : QString();
 }
 
-void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
-    if (!inRange(r, c)) return;
+bool FlexGrid::putText(int r, int c, const QString& text) {
+    if (!inRange(r, c)) return false;
     const CellContent* own = contentAt(r, c);
-    if (own ? own->text == text : text.isEmpty()) return;
+    if (own ? own->text == text : text.isEmpty()) return false;
     contentFor(r, c).text = text;
+    return true;
+}
+
+void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
+    if (!putText(r, c, text)) return;
     cellChanged(r, c);
     if (rowMerges(r)) updateRowSpans(r);
 }
@@ -471,11 +476,7 @@ void FlexGrid::setTextBlock(int r0, int c0, const QList<QStringList>& texts) {
         bool changed = false;
         for (int j = 0; j < texts[i].size(); ++j) {
             const int c = c0 + j;
-            if (!inRange(r, c)) continue;
-            const QString& text = texts[i][j];
-            const CellContent* own = contentAt(r, c);
-            if (own ? own->text == text : text.isEmpty()) continue;
-            contentFor(r, c).text = text;
+            if (!putText(r, c, texts[i][j])) continue;
             changed = true;
             left = left < 0 ? c : std::min(left, c);
             right = std::max(right, c);

@@ -111,6 +111,7 @@ private:
     void restyle(int r0, int r1, int c0, int c1);
     const CellContent* contentAt(int r, int c) const;  // nullptr: never written
     CellContent& contentFor(int r, int c);
+    bool putText(int r, int c, const QString& text);  // false: out of range or unchanged
     void cellChanged(int r, int c);
     void followTurn(int r);
     void updateRowSpans(int r);
