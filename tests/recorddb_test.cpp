@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/record_helpers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -757,7 +759,13 @@ struct SequenceCase {
 };
 
 TEST(RecordDbSequence, CountsRowsOutOfSequence) {
+    // Positions past 9 and 99, with a row at each carry out of place.
+    std::vector<std::optional<std::string>> carried = NumberedRows(120);
+    carried[9] = "01";
+    carried[99] = "1000";
     const std::vector<SequenceCase> cases = {
+        {"clean past 9 and 99", NumberedRows(120), 0},
+        {"out of place at the carries", carried, 2},
         {"empty", {}, 0},
         {"clean", {"1", "2", "3"}, 0},
         {"only the plain digits are in place", {"1", "02", "003", "4.0", " 5", "6"}, 4},

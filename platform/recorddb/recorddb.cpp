@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cerrno>
 #include <cstdint>
@@ -130,7 +129,29 @@ struct NumberingTally {
     std::int64_t minRowid;
     std::int64_t maxRowid;
     std::int64_t unordered;     // a rowid not above the one before it
+    // positionText(count), counted up in place rather than written anew.
+    std::int64_t digitCount;
+    char digits[24];
 };
+
+void countUp(NumberingTally& t) {
+    ++t.count;
+    auto i = t.digitCount;
+    while (i > 0 && t.digits[i - 1] == '9') t.digits[--i] = '0';
+    if (i > 0) {
+        ++t.digits[i - 1];
+        return;
+    }
+    std::memmove(t.digits + 1, t.digits, std::size_t(t.digitCount++));
+    t.digits[0] = '1';
+}
+
+bool isPositionText(const NumberingTally& t, const char* text, int bytes) {
+    if (bytes != t.digitCount) return false;
+    for (int i = 0; i < bytes; ++i)
+        if (text[i] != t.digits[i]) return false;
+    return true;
+}
 constexpr const char* kNumberingFunction = "tbx_numbering";
 
 void numberingStep(sqlite3_context* cx, int, sqlite3_value** v) {
@@ -143,7 +164,8 @@ void numberingStep(sqlite3_context* cx, int, sqlite3_value** v) {
     else if (rowid <= t->maxRowid)
         t->unordered = 1;
     t->maxRowid = rowid;
-    const std::int64_t n = ++t->count;
+    countUp(*t);
+    const std::int64_t n = t->count;
     switch (sqlite3_value_type(v[0])) {
     case SQLITE_NULL:
         ++t->withoutValue;
@@ -162,10 +184,7 @@ void numberingStep(sqlite3_context* cx, int, sqlite3_value** v) {
             return;
         }
         if (!text) return sqlite3_result_error_nomem(cx);
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        if (std::string_view(text, std::size_t(bytes)) != std::string_view(digits, std::size_t(end - digits)))
-            ++t->misplaced;
+        if (!isPositionText(*t, text, bytes)) ++t->misplaced;
     }
     }
 }
