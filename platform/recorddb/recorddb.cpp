@@ -152,6 +152,7 @@ bool isPositionText(const NumberingTally& t, const char* text, int bytes) {
         if (text[i] != t.digits[i]) return false;
     return true;
 }
+
 constexpr const char* kNumberingFunction = "tbx_numbering";
 
 void numberingStep(sqlite3_context* cx, int, sqlite3_value** v) {
