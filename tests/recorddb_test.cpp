@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/record_helpers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -757,7 +759,13 @@ struct SequenceCase {
 };
 
 TEST(RecordDbSequence, CountsRowsOutOfSequence) {
+    // Positions past 9 and 99, with a row at each carry out of place.
+    std::vector<std::optional<std::string>> carried = NumberedRows(120);
+    carried[9] = "01";
+    carried[99] = "1000";
     const std::vector<SequenceCase> cases = {
+        {"clean past 9 and 99", NumberedRows(120), 0},
+        {"out of place at the carries", carried, 2},
         {"empty", {}, 0},
         {"clean", {"1", "2", "3"}, 0},
         {"only the plain digits are in place", {"1", "02", "003", "4.0", " 5", "6"}, 4},
@@ -852,6 +860,21 @@ TEST(RecordDbSequence, CheckFindsCountRowidBoundsAndPositionsWhateverTheRowidLay
         db->Close();
         EXPECT_EQ(readBytes(path), before);  // looking writes nothing
     }
+}
+
+TEST(RecordDbSequence, AnIndexOnNumDoesNotChangeTheOrderTheCheckWalks) {
+    // Another program's index: SQLite would rather scan it, in NUM order.
+    ScratchDir dir;
+    const std::string path = dir.file("r.mdb");
+    makeRecord(path);
+    layRows(path, {"2", "1", "3", "5", "4"}, {});
+    rawExec(path, "create index ByNum on DATA(NUM)");
+    auto db = recorddb::engine().OpenDatabase(path);
+    const auto check = db->checkSequence("DATA", "NUM");
+    EXPECT_EQ(check.outOfSequence, 4);
+    EXPECT_EQ(check.count, 5);
+    EXPECT_EQ(check.minRowid, 1);
+    EXPECT_EQ(check.maxRowid, 5);
 }
 
 TEST(RecordDbSequence, RowidsByPositionTextFindTheFirstRowOfEachExactText) {

@@ -86,6 +86,43 @@ TEST(FlexGrid, TextsKeepTheGridsNumbering) {
     EXPECT_EQ(g.TextMatrix(4, 3), "");  // cut rows come back empty
 }
 
+TEST(FlexGrid, ABlockOfTextsLandsAsCellByCellAndTheViewsHearOfItOnce) {
+    FlexGrid g;
+    g.setCols(4);
+    QSignalSpy headings(g.model(), &QAbstractItemModel::headerDataChanged);
+    g.setRows(1002);
+    EXPECT_EQ(headings.count(), 1);  // not once per new row
+    g.setTextMatrix(3, 1, "kept");
+    g.setTextMatrix(4, 2, "old");
+    QSignalSpy changed(g.model(), &QAbstractItemModel::dataChanged);
+    // Row 3 is short and writes nothing new; row 4 runs past the last column;
+    // an empty text leaves an empty cell as it is, and empties a written one.
+    g.setTextBlock(2, 1, {{"a", "b", ""}, {"kept"}, {"c", "", "d", "past"}, {}, {"e"}});
+    EXPECT_EQ(g.TextMatrix(2, 1), "a");
+    EXPECT_EQ(g.TextMatrix(2, 2), "b");
+    EXPECT_EQ(g.TextMatrix(2, 3), "");
+    EXPECT_EQ(g.TextMatrix(3, 1), "kept");
+    EXPECT_EQ(g.TextMatrix(4, 1), "c");
+    EXPECT_EQ(g.TextMatrix(4, 2), "");
+    EXPECT_EQ(g.TextMatrix(4, 3), "d");
+    EXPECT_EQ(g.TextMatrix(6, 1), "e");
+    EXPECT_EQ(g.TextMatrix(2, 0), "");
+    ASSERT_EQ(changed.count(), 1);
+    const auto from = changed[0][0].value<QModelIndex>(), to = changed[0][1].value<QModelIndex>();
+    EXPECT_EQ(std::make_pair(from.row(), from.column()), std::make_pair(2, 1));
+    EXPECT_EQ(std::make_pair(to.row(), to.column()), std::make_pair(6, 3));
+    ASSERT_NE(g.item(6, 1), nullptr);
+    EXPECT_EQ(g.item(6, 1)->text(), "e");
+
+    // Nothing new, nothing told; off the grid, nothing written.
+    g.setTextBlock(2, 1, {{"a", "b"}});
+    g.setTextBlock(1001, 3, {{"x", "y"}, {"z"}});
+    g.setTextBlock(-1, 0, {{"w"}});
+    EXPECT_EQ(g.TextMatrix(1001, 3), "x");
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(g.Rows(), 1002);
+}
+
 TEST(FlexGrid, FixedCellsAreButtonFaceAndNeverSelectable) {
     FlexGrid g;
     g.setRows(4);
@@ -242,6 +279,14 @@ TEST_F(MergedHeading, SpansFollowTextChanges) {
     g.setTextMatrix(0, 3, "");
     expectSpan(0, 2, 1);  // empty cells do not merge
     expectSpan(0, 4, 3);
+}
+
+TEST_F(MergedHeading, SpansFollowABlockOfTexts) {
+    g.setTextBlock(0, 3, {{"Other", "Other"}, {}, {"same"}});
+    expectSpan(0, 2, 1);
+    expectSpan(0, 3, 2);
+    expectSpan(0, 5, 2);
+    expectSpan(2, 2, 1);  // row 2 is not marked
 }
 
 TEST_F(MergedHeading, RunsStopAtTheFixedColumnsEdge) {

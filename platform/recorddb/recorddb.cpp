@@ -117,30 +117,83 @@ private:
     SQLite::Statement& s_;
 };
 
-// SQL for "the field is not in place at this position" (inPlace()): a value
-// whose text is not positionText() of the position, or, in a field that can
-// store numbers, a number that differs from it. BINARY, whatever collation the
-// file gives the field, so that "3 " is not taken for "3". The test by value
-// slows the whole scan by nearly half, so a field that keeps only texts (TEXT
-// affinity, as the program makes NUM) goes without it.
-std::string outOfPlaceSql(const std::string& field, const std::string& position, bool storesNumbers) {
-    const std::string asText =
-        "CAST(" + field + " AS TEXT) IS NOT CAST(" + position + " AS TEXT) COLLATE BINARY";
-    if (!storesNumbers) return "(" + asText + ")";
-    return "(CASE WHEN typeof(" + field + ") IN ('integer', 'real') THEN " + field + " <> " + position +
-           " ELSE " + asText + " END)";
+// The numbering check as one aggregate over the rows in rowid order: each
+// value is weighed at its position (the rows counted so far) by inPlace()'s
+// rule, in C++, which spares SQLite a text conversion of the position and an
+// aggregate step per row; and counting positions here serves any rowid
+// layout in the same single pass.
+struct NumberingTally {
+    std::int64_t count;
+    std::int64_t withoutValue;  // Null or empty: out of place wherever it lies
+    std::int64_t misplaced;     // holding a value, not in place
+    std::int64_t minRowid;
+    std::int64_t maxRowid;
+    std::int64_t unordered;     // a rowid not above the one before it
+    // positionText(count), counted up in place rather than written anew.
+    std::int64_t digitCount;
+    char digits[24];
+};
+
+void countUp(NumberingTally& t) {
+    ++t.count;
+    auto i = t.digitCount;
+    while (i > 0 && t.digits[i - 1] == '9') t.digits[--i] = '0';
+    if (i > 0) {
+        ++t.digits[i - 1];
+        return;
+    }
+    std::memmove(t.digits + 1, t.digits, std::size_t(t.digitCount++));
+    t.digits[0] = '1';
 }
 
-// Whether a field of this declared type can store a value as a number, by
-// SQLite's rules for the affinity of a declared type: a field of TEXT
-// affinity turns every number into its text; INTEGER, REAL and NUMERIC keep
-// numbers and make them of texts that read as one; a field without type keeps
-// what it is given.
-bool storesNumbers(std::string_view declaredType) {
-    const std::string t = lower(declaredType);
-    const auto has = [&t](const char* word) { return t.find(word) != std::string::npos; };
-    if (has("int")) return true;
-    return !(has("char") || has("clob") || has("text"));
+bool isPositionText(const NumberingTally& t, const char* text, int bytes) {
+    if (bytes != t.digitCount) return false;
+    for (int i = 0; i < bytes; ++i)
+        if (text[i] != t.digits[i]) return false;
+    return true;
+}
+
+constexpr const char* kNumberingFunction = "tbx_numbering";
+
+void numberingStep(sqlite3_context* cx, int, sqlite3_value** v) {
+    // Zeroed when a group starts.
+    auto* t = static_cast<NumberingTally*>(sqlite3_aggregate_context(cx, sizeof(NumberingTally)));
+    if (!t) return sqlite3_result_error_nomem(cx);
+    const std::int64_t rowid = sqlite3_value_int64(v[1]);
+    if (t->count == 0)
+        t->minRowid = rowid;
+    else if (rowid <= t->maxRowid)
+        t->unordered = 1;
+    t->maxRowid = rowid;
+    countUp(*t);
+    const std::int64_t n = t->count;
+    switch (sqlite3_value_type(v[0])) {
+    case SQLITE_NULL:
+        ++t->withoutValue;
+        return;
+    case SQLITE_INTEGER:
+        if (sqlite3_value_int64(v[0]) != n) ++t->misplaced;
+        return;
+    case SQLITE_FLOAT:
+        if (sqlite3_value_double(v[0]) != static_cast<double>(n)) ++t->misplaced;
+        return;
+    default: {  // text, or a blob taken as its bytes
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+        const int bytes = sqlite3_value_bytes(v[0]);
+        if (bytes == 0) {
+            ++t->withoutValue;
+            return;
+        }
+        if (!text) return sqlite3_result_error_nomem(cx);
+        if (!isPositionText(*t, text, bytes)) ++t->misplaced;
+    }
+    }
+}
+
+void numberingFinal(sqlite3_context* cx) {
+    NumberingTally none{};
+    const auto* t = static_cast<NumberingTally*>(sqlite3_aggregate_context(cx, 0));
+    sqlite3_result_blob(cx, t ? t : &none, sizeof none, SQLITE_TRANSIENT);
 }
 
 std::optional<double> columnNumber(SQLite::Statement& s, int i) {
@@ -151,8 +204,11 @@ std::optional<double> columnNumber(SQLite::Statement& s, int i) {
 
 std::optional<std::string> columnValue(SQLite::Statement& s, int i) {
     const SQLite::Column c = s.getColumn(i);
-    if (c.isNull()) return std::nullopt;
-    return std::string(c.getText(), std::size_t(c.getBytes()));
+    // A call for the text and one for its length, and the type only when
+    // there is no text: a page asks 22 000 times.
+    const char* text = c.getText(nullptr);
+    if (!text && c.isNull()) return std::nullopt;
+    return text ? std::string(text, std::size_t(c.getBytes())) : std::string();
 }
 
 }  // namespace
@@ -162,7 +218,6 @@ namespace detail {
 struct TableInfo {
     std::string name;                  // as the file spells it
     std::vector<std::string> columns;  // in table order
-    std::vector<bool> storeNumbers;    // per column: storesNumbers() of its declared type
 
     int index(std::string_view field) const {
         for (std::size_t i = 0; i < columns.size(); ++i)
@@ -264,13 +319,10 @@ struct Connection {
             info->name = s.getColumn(0).getString();
         }
         {
-            SQLite::Statement& s = statement("SELECT name, type FROM pragma_table_info(?1)");
+            SQLite::Statement& s = statement("SELECT name FROM pragma_table_info(?1)");
             StepScope scope(s);
             s.bind(1, info->name);
-            while (s.executeStep()) {
-                info->columns.push_back(s.getColumn(0).getString());
-                info->storeNumbers.push_back(storesNumbers(s.getColumn(1).getString()));
-            }
+            while (s.executeStep()) info->columns.push_back(s.getColumn(0).getString());
         }
         for (const auto& c : info->columns)
             if (isRowidName(c)) fail(action, "table " + info->name + " has a field named " + c);
@@ -285,7 +337,6 @@ struct Connection {
     struct FieldOfTable {
         std::string table;
         std::string field;
-        bool storesNumbers = true;
     };
     FieldOfTable fieldOf(std::string_view table, std::string_view field, std::string_view action) {
         checkedName(table, "table");
@@ -294,7 +345,18 @@ struct Connection {
         auto info = this->table(table, action);
         const int i = info->index(field);
         if (i < 0) fail(action, "no field " + std::string(field) + " in table " + info->name);
-        return {sqlName(info->name), sqlName(info->columns[std::size_t(i)]), info->storeNumbers[std::size_t(i)]};
+        return {sqlName(info->name), sqlName(info->columns[std::size_t(i)])};
+    }
+
+    bool numberingRegistered = false;
+    void registerNumbering() {
+        if (numberingRegistered) return;
+        // Direct only: no view or trigger of a file can call it.
+        const int rc = sqlite3_create_function_v2(db->getHandle(), kNumberingFunction, 2,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                                  nullptr, numberingStep, numberingFinal, nullptr);
+        if (rc != SQLITE_OK) fail("checkSequence", sqlite3_errstr(rc));
+        numberingRegistered = true;
     }
 
     void setUp() {
@@ -305,14 +367,29 @@ struct Connection {
                 fail("open", "cannot switch the file to journal mode DELETE");
         }
         db->exec("PRAGMA synchronous=FULL");
-        // Reads of a whole column (the numbering check) go through memory maps.
-        db->exec("PRAGMA mmap_size=268435456");
+    }
+
+    // A memory map spares copying every page of a whole-table read into
+    // SQLite's cache, but the first touch of each mapped stretch faults and
+    // the close unmaps it all: a single read (the record windows open, read
+    // once and close) loses about what it gains, so the file is mapped only
+    // for a connection that reads the whole table again. Switched outside a
+    // transaction only, so that no read sees pages of both kinds.
+    int wholeTableReads = 0;
+    bool mapped = false;
+    void beforeWholeTableRead() {
+        if (wholeTableReads++ == 0 || mapped || inTransaction()) return;
+        db->exec("PRAGMA mmap_size=2147418112");  // as far as SQLite maps by default
+        mapped = true;
     }
 
     void close() noexcept {
         if (!db) return;
         statements.clear();  // every statement must be finalized before the close
         tables.clear();
+        numberingRegistered = false;
+        wholeTableReads = 0;
+        mapped = false;
         db.reset();          // an open transaction is rolled back by the close
     }
 };
@@ -703,6 +780,7 @@ std::vector<std::optional<std::string>> Database::readColumn(std::string_view ta
     Connection& c = *d_->conn;
     return c.guarded("readColumn", [&] {
         const auto tf = c.fieldOf(table, field, "readColumn");
+        c.beforeWholeTableRead();
         SQLite::Statement& s = c.statement("SELECT " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
         StepScope scope(s);
         std::vector<std::optional<std::string>> out;
@@ -734,45 +812,24 @@ Database::SequenceCheck Database::checkSequence(std::string_view table, std::str
     Connection& c = *d_->conn;
     return c.guarded("checkSequence", [&] {
         const auto tf = c.fieldOf(table, field, "checkSequence");
-        const std::string& f = tf.field;
-        const std::string& t = tf.table;
-        SequenceCheck out;
-        // Separate queries: min() and max() together would scan the table.
-        for (const bool low : {true, false}) {
-            SQLite::Statement& s = c.statement(std::string("SELECT ") + (low ? "min" : "max") + "(rowid) FROM " + t);
-            StepScope scope(s);
-            if (!s.executeStep() || s.getColumn(0).isNull()) return out;
-            (low ? out.minRowid : out.maxRowid) = s.getColumn(0).getInt64();
-        }
-        // One plain scan counts the rows and, while rowids run without a gap,
-        // weighs each NUM at its rowid: 0 in place, 1 out of place, and
-        // kWithoutValue for a NUM without value (Null or empty), which is out
-        // of place wherever it lies; so one sum gives both counts. A record
-        // whose first row was never deleted counts from rowid 1, which spares
-        // the arithmetic on every row.
-        constexpr long long kWithoutValue = 1LL << 32;
-        const bool fromOne = out.minRowid == 1;
-        SQLite::Statement& s = c.statement(
-            "SELECT count(*), sum(CASE WHEN " +
-            outOfPlaceSql(f, fromOne ? "rowid" : "rowid - ?1 + 1", tf.storesNumbers) + " THEN (CASE WHEN length(" + f + ") > 0 THEN 1 ELSE " + std::to_string(kWithoutValue) +
-            " END) ELSE 0 END) FROM " + t);
+        c.beforeWholeTableRead();
+        c.registerNumbering();
+        // NOT INDEXED: the table's own scan, in rowid order, whatever index
+        // another program put on the field.
+        SQLite::Statement& s = c.statement(std::string("SELECT ") + kNumberingFunction + "(" + tf.field +
+                                           ", rowid) FROM " + tf.table + " NOT INDEXED");
         StepScope scope(s);
-        if (!fromOne) s.bind(1, static_cast<int64_t>(out.minRowid));
-        s.executeStep();
-        out.count = s.getColumn(0).getInt64();
-        const long long weight = s.getColumn(1).getInt64();
-        const long long withoutValue = weight / kWithoutValue;
-        out.withValue = out.count - withoutValue;
-        if (out.count == out.maxRowid - out.minRowid + 1) {
-            out.outOfSequence = withoutValue + weight % kWithoutValue;
-            return out;
-        }
-        s.tryReset();
-        SQLite::Statement& w = c.statement("SELECT count(*) FROM (SELECT " + f +
-                                           ", row_number() OVER (ORDER BY rowid) AS pos FROM " + t + ") WHERE " +
-                                           outOfPlaceSql(f, "pos", tf.storesNumbers));
-        StepScope wscope(w);
-        out.outOfSequence = w.executeStep() ? w.getColumn(0).getInt64() : 0LL;
+        NumberingTally t{};
+        if (!s.executeStep() || s.getColumn(0).getBytes() != int(sizeof t))
+            c.fail("checkSequence", "the check gave no result");
+        std::memcpy(&t, s.getColumn(0).getBlob(), sizeof t);
+        if (t.unordered) c.fail("checkSequence", "the rows did not come in rowid order");
+        SequenceCheck out;
+        out.count = t.count;
+        out.withValue = t.count - t.withoutValue;
+        out.outOfSequence = t.withoutValue + t.misplaced;
+        out.minRowid = t.minRowid;
+        out.maxRowid = t.maxRowid;
         return out;
     });
 }
@@ -782,6 +839,7 @@ std::vector<std::pair<long long, long long>> Database::rowidsByPositionText(std:
     Connection& c = *d_->conn;
     return c.guarded("rowidsByPositionText", [&] {
         const auto tf = c.fieldOf(table, field, "rowidsByPositionText");
+        c.beforeWholeTableRead();
         SQLite::Statement& s = c.statement("SELECT rowid, " + tf.field + " FROM " + tf.table + " ORDER BY rowid");
         StepScope scope(s);
         std::vector<std::pair<long long, long long>> out;
@@ -813,6 +871,7 @@ std::vector<long long> Database::readRowids(std::string_view table) {
     Connection& c = *d_->conn;
     return c.guarded("readRowids", [&] {
         c.checkPresent("readRowids");
+        c.beforeWholeTableRead();
         auto info = c.table(table, "readRowids");
         SQLite::Statement& s = c.statement("SELECT rowid FROM " + sqlName(info->name) + " ORDER BY rowid");
         StepScope scope(s);
@@ -1001,7 +1060,8 @@ std::unique_ptr<Database> DBEngine::CreateDatabase(const std::string& path) {
     conn->path = tmp;
     conn->finalPath = target;
     try {
-        conn->db = std::make_unique<SQLite::Database>(tmp, SQLite::OPEN_READWRITE, int(busyTimeout_.count()));
+        conn->db = std::make_unique<SQLite::Database>(tmp, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
+                                                      int(busyTimeout_.count()));
         conn->setUp();
     } catch (const std::exception& e) {
         conn->close();
@@ -1027,7 +1087,9 @@ std::unique_ptr<Database> DBEngine::OpenDatabase(const std::string& path, std::s
     conn->path = file;
     try {
         // Without OPEN_CREATE: a name that vanished meanwhile is not recreated.
-        conn->db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE, int(busyTimeout_.count()));
+        // Each connection is used by one thread only: no mutex around every call.
+        conn->db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
+                                                      int(busyTimeout_.count()));
         // The layout is checked by reading only; nothing is written to a file
         // that turns out not to be a record.
         auto info = conn->table(requiredTable, "OpenDatabase: not a record database");

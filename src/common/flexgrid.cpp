@@ -315,7 +315,7 @@ void FlexGrid::setRows(int n) {
     m_rowTwips.resize(static_cast<std::size_t>(n), -1);
     if (m_fixedRows > n) m_fixedRows = n;
     if (n > old) {
-        for (int r = old; r < n; ++r) setVerticalHeaderItem(r, new FlexHeading(this, Qt::Vertical, r));
+        addHeadings(Qt::Vertical, old, n);
         addCells(old, n, 0, columnCount());
     } else {
         for (auto it = m_mergeRows.begin(); it != m_mergeRows.end();)
@@ -338,7 +338,7 @@ void FlexGrid::setCols(int n) {
     for (auto it = m_leftCols.begin(); it != m_leftCols.end();)
         it = *it >= n ? m_leftCols.erase(it) : std::next(it);
     if (n > old) {
-        for (int c = old; c < n; ++c) setHorizontalHeaderItem(c, new FlexHeading(this, Qt::Horizontal, c));
+        addHeadings(Qt::Horizontal, old, n);
         addCells(0, rowCount(), old, n);
     }
     updateAllSpans();
@@ -386,6 +386,19 @@ void FlexGrid::setFixedCols(int n) {
     if (cur.isValid() && isFixedCell(cur.row(), cur.column())) setCurrentIndex(QModelIndex());
     updateAllSpans();  // runs stop at the fixed columns' edge
     updateFrozenViews();
+}
+
+// The hidden headers' sections from..to-1, told to the views once.
+void FlexGrid::addHeadings(Qt::Orientation o, int from, int to) {
+    {
+        const QSignalBlocker quiet(model());
+        for (int i = from; i < to; ++i) {
+            auto* h = new FlexHeading(this, o, i);
+            if (o == Qt::Vertical) setVerticalHeaderItem(i, h);
+            else setHorizontalHeaderItem(i, h);
+        }
+    }
+    emit model()->headerDataChanged(o, from, to - 1);
 }
 
 // ---- cells ----
@@ -442,13 +455,38 @@ QString FlexGrid::TextMatrix(int r, int c) const {
     return own ? own->text : QString();
 }
 
-void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
-    if (!inRange(r, c)) return;
+bool FlexGrid::putText(int r, int c, const QString& text) {
+    if (!inRange(r, c)) return false;
     const CellContent* own = contentAt(r, c);
-    if (own ? own->text == text : text.isEmpty()) return;
+    if (own ? own->text == text : text.isEmpty()) return false;
     contentFor(r, c).text = text;
+    return true;
+}
+
+void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
+    if (!putText(r, c, text)) return;
     cellChanged(r, c);
     if (rowMerges(r)) updateRowSpans(r);
+}
+
+void FlexGrid::setTextBlock(int r0, int c0, const QList<QStringList>& texts) {
+    int top = -1, bottom = -1, left = -1, right = -1;  // the cells that changed
+    for (int i = 0; i < texts.size(); ++i) {
+        const int r = r0 + i;
+        bool changed = false;
+        for (int j = 0; j < texts[i].size(); ++j) {
+            const int c = c0 + j;
+            if (!putText(r, c, texts[i][j])) continue;
+            changed = true;
+            left = left < 0 ? c : std::min(left, c);
+            right = std::max(right, c);
+        }
+        if (!changed) continue;
+        if (top < 0) top = r;
+        bottom = r;
+        if (rowMerges(r)) updateRowSpans(r);
+    }
+    if (top >= 0) emit model()->dataChanged(model()->index(top, left), model()->index(bottom, right));
 }
 
 int FlexGrid::ColWidth(int c) const {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QSet>
+#include <QStringList>
 #include <QTableWidget>
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     // Out-of-range cells read as an empty text and ignore writes.
     QString TextMatrix(int r, int c) const;
     void setTextMatrix(int r, int c, const QString& text);
+    // As setTextMatrix for every texts[i][j] at (r0 + i, c0 + j), with the
+    // views told once for the whole block: a page of 22 000 cells.
+    void setTextBlock(int r0, int c0, const QList<QStringList>& texts);
 
     // Twips. setRowHeight hides QTableView's pixel version of the same name;
     // use rowHeight/columnWidth for pixels.
@@ -101,11 +105,13 @@ private:
     QString headingText(Qt::Orientation o, int section) const;
     void cutRowsByReset(int n);
 
+    void addHeadings(Qt::Orientation o, int from, int to);
     void addCells(int r0, int r1, int c0, int c1);
     Qt::ItemFlags cellFlags(int r, int c) const;  // fixed cells are never selected
     void restyle(int r0, int r1, int c0, int c1);
     const CellContent* contentAt(int r, int c) const;  // nullptr: never written
     CellContent& contentFor(int r, int c);
+    bool putText(int r, int c, const QString& text);  // false: out of range or unchanged
     void cellChanged(int r, int c);
     void followTurn(int r);
     void updateRowSpans(int r);

@@ -205,14 +205,15 @@ bool Record_View_Form::LoadRecordPage(const QString& path) {
     const double gridRows = total <= kPageRows ? RecordTotal + 2 : PageLast - PageFirst + 3;
     g->setUpdatesEnabled(false);
     g->setRows(std::max(2, static_cast<int>(gridRows)));
-    for (int k = 0; k + 2 < g->Rows() && k < static_cast<int>(rows.size()); ++k) {
-        const auto& row = rows[std::size_t(k)];
+    QList<QStringList> texts;
+    texts.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& row : rows) {
+        QStringList& line = texts.emplace_back();
         if (!row) continue;  // no row holds this NUM: the grid row stays empty
-        for (int c = 0; c < 22; ++c) {
-            const auto& v = (*row)[std::size_t(c)];
-            if (v) g->setTextMatrix(k + 2, c, QString::fromStdString(*v));
-        }
+        line.reserve(22);
+        for (const auto& v : *row) line << (v ? QString::fromStdString(*v) : QString());
     }
+    g->setTextBlock(2, 0, texts);
     g->setUpdatesEnabled(true);
     return true;
 }
