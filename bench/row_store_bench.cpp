@@ -155,8 +155,10 @@ void BM_RenumberClean(benchmark::State& state) {
 
 // What the pass must find out, asked of the same file in the plainest SQL by
 // the bare library on its own connection: how many rows there are, and how
-// many hold a NUM other than their position. The file is mapped into memory
-// as the engine maps it, so that the two differ only in what they ask and do.
+// many hold a NUM other than their position. The file is mapped into memory,
+// as the engine maps it for a connection that reads the whole table again
+// (every pass after the first here), so that the two differ only in what
+// they ask and do.
 void BM_RawScan(benchmark::State& state) {
     const QString path = CleanRecord().path;
     sqlite3* db = nullptr;
